@@ -1,0 +1,35 @@
+// Shared by the tests: temporary folders and waiting for a condition with a deadline.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+// A fresh, empty folder under the system's temporary folder, removed with all it holds
+// when the object goes. With enter = true it is also the current directory meanwhile.
+class TempFolder {
+ public:
+  explicit TempFolder(bool enter = false);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+  std::string previousDirectory_;
+};
+
+// Polls the condition until it holds or the deadline passes; true when it held.
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+
+// The folder that holds the running test executable (zorvane.exe and winmine.exe lie there).
+std::string ExecutableFolder();
+
+// The whole content of a file as bytes in a string; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// Writes the bytes of the string as the file's whole content.
+void WriteWholeFile(const std::string& path, const std::string& content);
