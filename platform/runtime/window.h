@@ -1,0 +1,74 @@
+// Windows built from templates, their controls' properties and their events.
+// A loaded window is addressed by its template and a control by its name (GBK).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class ControlKind { WindowEx, SuperbuttonEx, ButtonEx, LabelEx, EditboxEx, ProgressbarEx };
+
+enum class Property { Content, Disabled, Position, Maximum, Width, Height, BackgroundColour };
+
+// Pictures the kit draws on a SuperbuttonEx.
+enum class ButtonPicture { None, Sweep, Clock, Gear, Info };
+
+enum class TextAlign { Left, Centre };
+
+using EventHandler = void (*)();
+
+struct LabelStyle {
+  const char* faceName = "宋体";
+  int32_t emHeight = 12;             // pixels
+  COLORREF textColour = RGB(0x33, 0x33, 0x33);
+  uint32_t backgroundColour = 0;     // ARGB; alpha 0 leaves the window's background showing
+  TextAlign align = TextAlign::Left;  // Centre also centres vertically
+  bool antialiased = true;
+};
+
+struct ControlTemplate {
+  const char* name;                  // e.g. "编辑框EX1"; the window part has one too
+  ControlKind kind;
+  int32_t left, top, width, height;  // from the window's top-left corner, outer pixels
+  const char* text = "";             // caption or Content at creation
+  EventHandler onClick = nullptr;    // buttons
+  ButtonPicture picture = ButtonPicture::None;
+  bool multiline = false;            // edit boxes: the log box
+  bool readOnly = false;             // edit boxes
+  LabelStyle label = {};             // labels
+};
+
+struct WindowTemplate {
+  const char* caption;
+  int32_t width, height;  // outer size; the window opens centred on the screen
+  int iconResource;       // 0: the program's default icon
+  std::vector<ControlTemplate> controls;
+  EventHandler onCreated = nullptr;
+  EventHandler onPositionChanged = nullptr;
+  EventHandler onSizeChanged = nullptr;
+  EventHandler onDestroying = nullptr;
+};
+
+// Builds the start-up window, shows it and raises created, position changed and size changed
+// before it returns; a window that cannot be built is the fatal error "载入启动窗口失败".
+void LoadStartupWindow(const WindowTemplate& window);
+
+// Builds and shows a window; modal, it returns only when the window has been destroyed and
+// every other window of the program takes no input meanwhile. False when it cannot be built.
+bool LoadWindow(const WindowTemplate& window, const WindowTemplate* parent, bool modal);
+
+// Destroys a loaded window once the UI thread next handles its messages.
+void UnloadWindow(const WindowTemplate& window);
+
+// The handle of the loaded window; nullptr when it is not loaded.
+HWND GetWindowHandle(const WindowTemplate& window);
+
+// control nullptr stands for the window itself. From any thread: a call on another thread
+// is carried out on the UI thread. An unknown window or control reads 0 or "" and takes no write.
+int32_t ReadProperty(const WindowTemplate& window, const char* control, Property property);
+std::string ReadTextProperty(const WindowTemplate& window, const char* control, Property property);
+void WriteProperty(const WindowTemplate& window, const char* control, Property property,
+                   int32_t value);
+void WriteProperty(const WindowTemplate& window, const char* control, Property property,
+                   const std::string& value);
