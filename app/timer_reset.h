@@ -1,0 +1,4 @@
+// "时间归零": zeroes the game's timer.
+#pragma once
+
+void OnResetTimerClick();
