@@ -1,9 +1,202 @@
 #include "app/analysis.h"
 
-// The analysis is not built yet.
+#include <windows.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/auto_mark.h"
+#include "app/auto_sweep.h"
+#include "app/config.h"
+#include "app/log.h"
+#include "app/main_window.h"
+#include "app/working_table.h"
+#include "hotkeys/hotkey_class.h"
+#include "platform/exui/message_box.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/program.h"
+#include "platform/runtime/window.h"
+#include "platform/tablestore/table_store.h"
+
 ProcessId g_processId = 0;
 int32_t g_boardHeight = 0;
 int32_t g_boardWidth = 0;
-void OnAnalyseClick() {}
-void StartAnalysis() {}
-void AnalyseBoard(ProcessId, GameAddress, int32_t, int32_t) {}
+
+const char kAnalysisStoppedLine[] =
+    "分析已中止:读到的扫雷数据不完整,请检查扫雷软件和配置后重新分析.";
+
+namespace {
+
+const char kProcessNameBox[] = "编辑框EX1";
+const char kAnalyseButton[] = "超级按钮EX1";
+const char kProgressBar[] = "进度条EX1";
+
+const char kNoGameText[] = "请打开扫雷软件,并将其进程名填入上方.";
+const char kNoGameTitle[] = "提示 :";
+const char kStartLine[] = "开始分析扫雷数据...";
+const char kDoneLine[] =
+    "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
+
+// Two reals within this distance count as equal.
+constexpr double kRealTolerance = 1e-7;
+
+// Asked of every byte read so that a failed read can be told from a byte 0; the walk then
+// compares it as the 0 a failed read gives.
+constexpr int32_t kFailedRead = -1;
+
+bool RealsEqual(double a, double b) { return std::fabs(a - b) <= kRealTolerance; }
+
+// Truncated toward zero; values beyond the 32-bit range are held at its ends.
+int32_t TruncateToInt32(double value) {
+  if (!(value > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (!(value < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(value);
+}
+
+// The walk over the game's board bytes, from the board base on.
+class BoardWalk {
+ public:
+  BoardWalk(ProcessId process, GameAddress boardBase, int32_t width)
+      : process_(process), address_(static_cast<uint32_t>(boardBase)), width_(width) {}
+
+  // True when every one of the cells was walked; false when the walk stopped at a bound.
+  bool Run(double cells) {
+    if (cells < -kRealTolerance || cells > kMaxWalkCells) return false;
+    while (!RealsEqual(cellsDone_, cells)) {
+      if (!Pass()) return false;
+    }
+    return true;
+  }
+
+ private:
+  // One pass of the walk: a border byte and the bytes up to the next one, or one cell.
+  bool Pass() {
+    int32_t byte = 0;
+    if (!ReadByte(&byte)) return false;
+    if (byte == ParseHexText(g_config.BorderValue)) {
+      ++address_;
+      if (!PassOverNonCell()) return false;
+      do {
+        if (!ReadByte(&byte)) return false;
+        ++address_;
+        if (!PassOverNonCell()) return false;
+      } while (byte != ParseHexText(g_config.BorderValue));
+      return true;
+    }
+
+    const double number = cellsDone_ + 1;
+    const double q = number / width_;
+    double row = 0;
+    double column = 0;
+    if (RealsEqual(q, std::floor(q))) {
+      row = q - 1;
+      column = static_cast<double>(width_) - 1;
+    } else {
+      row = std::floor(q);
+      column = number - std::floor(q) * width_ - 1;
+    }
+
+    if (!ReadByte(&byte)) return false;
+    if (byte == ParseHexText(g_config.SafeValue)) Record(column + 1, row + 1);
+
+    ++address_;
+    cellsDone_ += 1;
+    bytesSinceCell_ = 0;
+    TrimWorkingSet();
+    return true;
+  }
+
+  // The byte at the current address, 0 when the read fails. A read that fails after one has
+  // succeeded means the game has gone (or the board runs off its memory): the walk stops.
+  bool ReadByte(int32_t* byte) {
+    const int32_t value = ReadProcessByte(process_, static_cast<GameAddress>(address_), kFailedRead);
+    if (value == kFailedRead) {
+      *byte = 0;
+      return !readSucceeded_;
+    }
+    readSucceeded_ = true;
+    *byte = value;
+    return true;
+  }
+
+  bool PassOverNonCell() { return ++bytesSinceCell_ <= kMaxBytesBetweenCells; }
+
+  void Record(double x, double y) {
+    // One whole record: an F1 or F2 thread moving the current record in between would
+    // otherwise get our fields written into its record.
+    WithTableLock([x, y] {
+      AddBlankRecord();
+      WriteField("X", x);
+      WriteField("Y", y);
+    });
+    WriteProperty(MainWindow, kProgressBar, Property::Position,
+                  ReadProperty(MainWindow, kProgressBar, Property::Position) + 1);
+    ++recordsWritten_;
+    if (recordsWritten_ % ANALYSIS_YIELD_EVERY == 0) ProcessEventsFor(ANALYSIS_YIELD_MS);
+  }
+
+  const ProcessId process_;
+  uint32_t address_;  // game addresses are 32-bit and wrap as such
+  const int32_t width_;
+  double cellsDone_ = 0;
+  int32_t recordsWritten_ = 0;
+  int32_t bytesSinceCell_ = 0;
+  bool readSucceeded_ = false;
+};
+
+// Drops the records of a walk that stopped short, so the next analysis starts from an empty
+// table, as it does after a sweep.
+void EmptyWorkingTable() {
+  WithTableLock([] {
+    for (int32_t n = GetRecordCount(); n >= 1; --n) {
+      GoToRecord(n);
+      DeleteRecord();
+    }
+    PurgeDeletedRecords();
+  });
+}
+
+}  // namespace
+
+void OnAnalyseClick() { StartAnalysis(); }
+
+void StartAnalysis() {
+  g_processId =
+      FindProcessByName(ReadTextProperty(MainWindow, kProcessNameBox, Property::Content));
+  if (g_processId == 0) {
+    exui_xinxikuangEX_qitamingling(kNoGameText, 0, kNoGameTitle);
+    return;
+  }
+  WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 1);
+  g_cellPitch = CELL_PITCH;
+  g_boardHeight = ReadProcessInt(g_processId, ParseHexText(g_config.HeightAddress));
+  g_boardWidth = ReadProcessInt(g_processId, ParseHexText(g_config.WidthAddress));
+  AppendLogLine(kStartLine);
+  AnalyseBoard(g_processId, ParseHexText(g_config.BoardBase), g_boardHeight, g_boardWidth);
+}
+
+void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int32_t width) {
+  const std::vector<FieldInf> fields = SafeCellFieldList();
+  RemoveFile(SAFE_CELL_FILE);
+  CreateTable(SAFE_CELL_TABLE, fields);
+  OpenTable(SAFE_CELL_TABLE);
+
+  WriteProperty(MainWindow, kProgressBar, Property::Position, 0);
+  const int32_t mines = ReadProcessInt(process, ParseHexText(g_config.MineCountAddress));
+  const double cells = static_cast<double>(width) * height;
+  WriteProperty(MainWindow, kProgressBar, Property::Maximum, TruncateToInt32(cells - mines));
+
+  if (!BoardWalk(process, boardBase, width).Run(cells)) {
+    // No sweep can follow a walk that stopped, so the button must not wait for one.
+    EmptyWorkingTable();
+    AppendLogLine(kAnalysisStoppedLine);
+    WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 0);
+    return;
+  }
+
+  g_hotkeys->Register(GetWindowHandle(MainWindow), {}, VK_F1, AutoSweepThreadProc);
+  g_hotkeys->Register(GetWindowHandle(MainWindow), {}, VK_F2, AutoMarkThreadProc);
+  AppendLogLine(kDoneLine);
+}
