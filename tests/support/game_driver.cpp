@@ -140,3 +140,27 @@ DWORD GameDriver::Close() {
   GetExitCodeProcess(process_.get(), &code);
   return code;
 }
+
+PinnedPages::PinnedPages(uint32_t address, uint32_t pageCount) : pageCount_(pageCount) {
+  // Reservations start on 64 KB boundaries: take the whole stretch from the one below.
+  const uintptr_t start = address & ~uintptr_t{0xFFFF};
+  const SIZE_T size = address - start + SIZE_T{pageCount} * 4096;
+  region_ = VirtualAlloc(reinterpret_cast<void*>(start), size, MEM_RESERVE | MEM_COMMIT,
+                         PAGE_READWRITE);
+  if (region_ != reinterpret_cast<void*>(start)) {
+    if (region_) VirtualFree(region_, 0, MEM_RELEASE);
+    region_ = nullptr;
+    return;
+  }
+  base_ = reinterpret_cast<void*>(uintptr_t{address});
+}
+
+PinnedPages::~PinnedPages() {
+  if (region_) VirtualFree(region_, 0, MEM_RELEASE);
+}
+
+bool PinnedPages::Forbid(uint32_t page) {
+  DWORD old = 0;
+  return base_ && page < pageCount_ &&
+         VirtualProtect(bytes() + page * 4096, 4096, PAGE_NOACCESS, &old) != FALSE;
+}

@@ -28,6 +28,28 @@ struct GameOptions {
   std::string executable;
 };
 
+// Committed, zeroed pages of this process from a fixed page address below 2 GB, for tests
+// that stand them in for the game's memory and read them with the process id -1. Under Wine
+// the heaps of a test process lie around 0x1005000; 0x50000000 and up is free.
+// valid() is false when the address is taken.
+class PinnedPages {
+ public:
+  PinnedPages(uint32_t address, uint32_t pageCount);
+  ~PinnedPages();
+  PinnedPages(const PinnedPages&) = delete;
+  PinnedPages& operator=(const PinnedPages&) = delete;
+
+  bool valid() const { return base_ != nullptr; }
+  uint8_t* bytes() const { return static_cast<uint8_t*>(base_); }
+  // Makes one page (counted from 0) unreadable and unwritable.
+  bool Forbid(uint32_t page);
+
+ private:
+  void* region_ = nullptr;
+  void* base_ = nullptr;
+  uint32_t pageCount_ = 0;
+};
+
 // One line of the game's message log.
 struct LoggedMessage {
   uint32_t message = 0;
