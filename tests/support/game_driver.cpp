@@ -132,15 +132,6 @@ void GameDriver::Kill() {
   WaitForSingleObject(process_.get(), 10000);
 }
 
-DWORD GameDriver::Close() {
-  DWORD code = STILL_ACTIVE;
-  if (!process_.valid()) return code;
-  PostMessageA(window_, WM_CLOSE, 0, 0);
-  WaitForSingleObject(process_.get(), 10000);
-  GetExitCodeProcess(process_.get(), &code);
-  return code;
-}
-
 PinnedPages::PinnedPages(uint32_t address, uint32_t pageCount) : pageCount_(pageCount) {
   // Reservations start on 64 KB boundaries: take the whole stretch from the one below.
   const uintptr_t start = address & ~uintptr_t{0xFFFF};

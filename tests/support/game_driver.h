@@ -1,11 +1,14 @@
 // Runs the fixture game winmine.exe for a test and looks into it from outside.
 //
-// The game's window is a single top-level window (class "Minesweeper", at screen position
-// (40, 40)) with no child windows. Cells are 16 pixels apart; the first cell's centre is at
-// client point (20, 64). Its drawing uses greys and dark number colours only, no red.
-// Its timer starts at 0 and counts seconds from the start until the game is won or lost.
-// Every mouse message the window receives lands in its message log, including moves that
-// the real cursor causes over it.
+// The game keeps its state at the real game's addresses (testgame/game_layout.h). Its window
+// is a single top-level window (class "Minesweeper", at screen position (40, 40)) with no
+// child windows. Cells are 16 pixels apart; the first cell's centre is at client point
+// (20, 64). A left-button release over an unopened cell opens that cell alone (0x40 + mines
+// around, no flood fill); opening a mine leaves 0xCC there and loses the game, after which
+// clicks are ignored; opening the last safe cell wins it. The timer starts at 0 and counts
+// seconds from the start until the game ends. The drawing uses greys and dark number colours,
+// no red. Every mouse message the window receives lands in the message log, including moves
+// that the real cursor makes over it.
 #pragma once
 #include <windows.h>
 
@@ -69,7 +72,6 @@ class GameDriver {
 
   bool Started() const { return window_ != nullptr; }
   DWORD ProcessId() const { return processId_; }
-  HANDLE Process() const { return process_.get(); }
   HWND Window() const { return window_; }
   const std::string& LogPath() const { return logPath_; }
 
@@ -92,8 +94,6 @@ class GameDriver {
 
   // Ends the game at once and waits until it has gone.
   void Kill();
-  // Closes the window as a person would and waits for the process to end; its exit code.
-  DWORD Close();
 
  private:
   TempFolder folder_;
