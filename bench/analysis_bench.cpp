@@ -48,6 +48,10 @@ struct Split {
   LONGLONG waits = 0;         // from the wait's first dispatch to the trim after it
   int32_t waitCount = 0;
   int32_t byteReads = 0;
+  LONGLONG firstRead = 0;       // when the walk's first byte read started
+  LONGLONG lastTrimEnd = 0;     // when its last trim ended
+  LONGLONG walkProcessCalls = 0;  // the process calls between those two
+  LONGLONG setupProcessCalls = 0;  // before the walk: the process lookup and three int reads
 };
 
 // Times the analysis through the game-process table, which all its kernel calls go through.
@@ -105,13 +109,20 @@ class SplitTimer {
   static HANDLE WINAPI Open(DWORD access, BOOL inherit, DWORD id) {
     return active_->Timed([&] { return active_->saved_.OpenProcess(access, inherit, id); });
   }
+  // A read's handle is closed after it: the read's process calls end here.
   static BOOL WINAPI Close(HANDLE handle) {
-    return active_->Timed([&] { return active_->saved_.CloseHandle(handle); });
+    const BOOL ok = active_->Timed([&] { return active_->saved_.CloseHandle(handle); });
+    active_->lastReadEnd_ = Now().QuadPart;
+    return ok;
   }
   static BOOL WINAPI Read(HANDLE process, LPCVOID address, LPVOID buffer, SIZE_T size,
                           SIZE_T* done) {
     if (size == 1) {
-      ++active_->split_.byteReads;
+      if (active_->split_.byteReads++ == 0) {
+        active_->split_.firstRead = Now().QuadPart;
+        active_->processCallsBeforeWalk_ = active_->split_.processCalls;
+        active_->split_.setupProcessCalls = active_->split_.processCalls;
+      }
       if (!active_->pending_) {
         active_->pending_ = PostMessageA(active_->window_, WM_APP, 0, 0) != FALSE;
       }
@@ -133,8 +144,11 @@ class SplitTimer {
     } else {
       s.records += start - active_->lastReadEnd_;
     }
-    return active_->Timed(
+    const BOOL ok = active_->Timed(
         [&] { return active_->saved_.SetProcessWorkingSetSize(process, minimum, maximum); });
+    s.lastTrimEnd = Now().QuadPart;
+    s.walkProcessCalls = s.processCalls - active_->processCallsBeforeWalk_;
+    return ok;
   }
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -153,6 +167,7 @@ class SplitTimer {
   bool pending_ = false;
   LONGLONG lastReadEnd_ = 0;
   LONGLONG waitStart_ = 0;
+  LONGLONG processCallsBeforeWalk_ = 0;
   Split split_;
 };
 SplitTimer* SplitTimer::active_ = nullptr;
@@ -210,9 +225,12 @@ int main() {
   }
 
   const int kRuns = 5;
-  std::printf("One analysis, mean of %d runs (ms)\n", kRuns);
-  std::printf("%-8s %7s %6s %8s %9s %8s %7s %8s %7s %11s\n", "board", "records", "reads",
-              "total", "process", "records", "waits", "(count)", "own", "one read");
+  std::printf("One analysis, mean of %d runs (ms): the walk's time split into its parts, the\n"
+              "time before its first byte read and after its last trim, and one read of the\n"
+              "whole board region for comparison\n", kRuns);
+  std::printf("%-6s %7s %6s %7s | %7s %7s %7s %7s %8s | %6s %9s %6s | %8s\n",
+              "board", "records", "reads", "total", "process", "records", "waits", "(count)",
+              "own", "before", "(process)", "after", "one read");
   for (const Board board : {Board{9, 9, 10}, Board{16, 16, 40}, Board{30, 16, 99}}) {
     GameOptions options;
     options.width = board.width;
@@ -224,30 +242,38 @@ int main() {
       return 1;
     }
     const size_t safeCells = game.SafeCells().size();
-    double total = 0, process = 0, records = 0, waits = 0;
+    double total = 0, process = 0, records = 0, waits = 0, before = 0, after = 0, walk = 0;
+    double setupProcess = 0;
     Split last;
     for (int run = 0; run < kRuns; ++run) {
       EmptyWorkingTable();
       SplitTimer timer;
       const LARGE_INTEGER start = Now();
       OnAnalyseClick();
-      total += Ms(Now().QuadPart - start.QuadPart);
+      const LARGE_INTEGER end = Now();
+      total += Ms(end.QuadPart - start.QuadPart);
       last = timer.Take();
-      process += Ms(last.processCalls);
+      process += Ms(last.walkProcessCalls);
       records += Ms(last.records);
       waits += Ms(last.waits);
+      before += Ms(last.firstRead - start.QuadPart);
+      setupProcess += Ms(last.setupProcessCalls);
+      after += Ms(end.QuadPart - last.lastTrimEnd);
+      walk += Ms(last.lastTrimEnd - last.firstRead);
     }
     if (static_cast<size_t>(GetRecordCount()) != safeCells) {
       std::printf("the analysis recorded %d of %zu safe cells\n", GetRecordCount(), safeCells);
       return 1;
     }
     total /= kRuns, process /= kRuns, records /= kRuns, waits /= kRuns;
-    const double own = total - process - records - waits;
+    before /= kRuns, after /= kRuns, walk /= kRuns, setupProcess /= kRuns;
+    const double own = walk - process - records - waits;
     char name[16];
     std::snprintf(name, sizeof name, "%dx%d", board.width, board.height);
-    std::printf("%-8s %7zu %6d %8.1f %9.1f %8.1f %7.1f %8d %4.1f %2.0f%% %11.3f\n", name,
-                safeCells, last.byteReads, total, process, records, waits, last.waitCount, own,
-                100.0 * own / total, OneBoardRead(game.ProcessId(), board.height));
+    std::printf("%-6s %7zu %6d %7.1f | %7.1f %7.1f %7.1f %7d %4.1f %2.0f%% | %6.1f %9.1f %6.1f | %8.3f\n",
+                name, safeCells, last.byteReads, total, process, records, waits, last.waitCount,
+                own, 100.0 * own / walk, before, setupProcess, after,
+                OneBoardRead(game.ProcessId(), board.height));
   }
 
   // F1 over 381 records: the expert board with its 99 mines.
