@@ -1,0 +1,373 @@
+// The main road as a person walks it: the game and the program side by side, "一键扫雷"
+// clicked, the mouse on the first cell, F1 or F2 pressed.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/analysis.h"
+#include "common/types.h"
+#include "platform/exui/kit.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/unique_handle.h"
+#include "platform/tablestore/table_store.h"
+#include "tests/support/app_driver.h"
+#include "tests/support/game_driver.h"
+#include "tests/support/test_support.h"
+
+bool operator==(const SafeCell& a, const SafeCell& b) { return a.X == b.X && a.Y == b.Y; }
+void PrintTo(const SafeCell& cell, std::ostream* out) { *out << "(" << cell.X << "," << cell.Y << ")"; }
+
+namespace {
+
+const char kStartLine[] = "开始分析扫雷数据...";
+const char kDoneLine[] =
+    "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
+const char kSweepDoneLine[] = "自动扫雷完毕.";
+const char kMarkDoneLine[] = "自动标记完毕.";
+const char kNoGameText[] = "请打开扫雷软件,并将其进程名填入上方.";
+
+// The records of the program's "link.EDB", read from a copy: the program keeps the file open.
+std::vector<SafeCell> Records(const AppDriver& app) {
+  TempFolder copy;
+  const std::string path = copy.File("link.EDB");
+  WriteWholeFile(path, ReadWholeFile(app.folder().File("link.EDB")));
+  TableStore store;
+  std::vector<SafeCell> cells;
+  if (!store.OpenTable(path)) return cells;
+  for (int32_t n = 1; n <= store.GetRecordCount(); ++n) {
+    store.GoToRecord(n);
+    cells.push_back({FieldValueToInt32(store.ReadField("X")), FieldValueToInt32(store.ReadField("Y"))});
+  }
+  return cells;
+}
+
+// Clicks "一键扫雷" and waits for the line that ends an analysis.
+// Moves the mouse onto the control, as a hand does, and clicks it. Without a move first, the
+// very first click after the program has started is now and then lost under Wine.
+void ClickControl(HWND control) {
+  RECT rect = {};
+  GetWindowRect(control, &rect);
+  SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  INPUT move = {};
+  move.type = INPUT_MOUSE;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE;
+  SendInput(1, &move, sizeof move);
+  AppDriver::Click(control);
+}
+
+// Clicks "一键扫雷" and waits for the two lines of a whole analysis.
+bool Analyse(const AppDriver& app) {
+  const std::string before = app.Log();
+  ClickControl(app.MainControl("超级按钮EX1"));
+  return WaitFor([&] { return app.Log() == before + "\r\n" + kStartLine + "\r\n" + kDoneLine; });
+}
+
+void PressWithCursorOnFirstCell(const GameDriver& game, WORD key) {
+  const ScreenPoint first = game.FirstCellScreen();
+  SetCursorPos(first.x, first.y);
+  AppDriver::PressKey(key);
+}
+
+struct Bar {
+  int32_t position, maximum;
+  bool operator==(const Bar& other) const {
+    return position == other.position && maximum == other.maximum;
+  }
+};
+void PrintTo(const Bar& bar, std::ostream* out) { *out << bar.position << " of " << bar.maximum; }
+
+Bar ProgressBar(const AppDriver& app) {
+  HWND bar = app.MainControl("进度条EX1");
+  DWORD_PTR position = 0, maximum = 0;
+  SendMessageTimeoutW(bar, EXM_GETPOSITION, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
+  SendMessageTimeoutW(bar, EXM_GETMAXIMUM, 0, 0, SMTO_ABORTIFHUNG, 5000, &maximum);
+  return {static_cast<int32_t>(position), static_cast<int32_t>(maximum)};
+}
+
+bool ButtonEnabled(const AppDriver& app) {
+  return IsWindowEnabled(app.MainControl("超级按钮EX1")) != FALSE;
+}
+
+std::vector<SafeCell> Mines(const GameDriver& game) {
+  std::vector<SafeCell> mines;
+  for (int32_t y = 1; y <= game.ReadInt(game_layout::kHeightAddress); ++y) {
+    for (int32_t x = 1; x <= game.ReadInt(game_layout::kWidthAddress); ++x) {
+      if (game.Cell(x, y) & game_layout::kMineBit) mines.push_back({x, y});
+    }
+  }
+  return mines;
+}
+
+void SweepRoad(const GameOptions& options) {
+  GameDriver game(options);
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  const std::vector<SafeCell> safe = game.SafeCells();
+  const std::vector<SafeCell> mines = Mines(game);
+  ASSERT_EQ(mines.size(), static_cast<size_t>(options.mines));
+
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app), safe);
+  EXPECT_FALSE(ButtonEnabled(app));
+  const int32_t maximum = options.width * options.height - options.mines;
+  EXPECT_EQ(ProgressBar(app), (Bar{static_cast<int32_t>(safe.size()), maximum}));
+
+  const std::string analysed = app.Log();
+  PressWithCursorOnFirstCell(game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == analysed + "\r\n" + kSweepDoneLine; })) << app.Log();
+  EXPECT_TRUE(WaitFor([&] { return game.SafeCells().empty(); }));
+  EXPECT_EQ(game.ReadInt(game_layout::kStatusAddress), game_layout::kWon);
+  for (const SafeCell& mine : mines) {
+    EXPECT_EQ(game.Cell(mine.X, mine.Y), game_layout::kUnopenedMine) << mine.X << "," << mine.Y;
+  }
+  EXPECT_TRUE(ButtonEnabled(app));
+  EXPECT_TRUE(Records(app).empty());
+
+  // Nothing is left to record, and the analysis still completes.
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_TRUE(Records(app).empty());
+  EXPECT_FALSE(ButtonEnabled(app));
+  EXPECT_EQ(ProgressBar(app), (Bar{0, maximum}));
+}
+
+TEST(MainRoad, SweepsANineByNineBoard) {
+  GameOptions options;
+  options.width = 9;
+  options.height = 9;
+  options.mines = 10;
+  options.seed = 7;
+  SweepRoad(options);
+}
+
+TEST(MainRoad, SweepsTheExpertBoard) {
+  GameOptions options;
+  options.width = 30;
+  options.height = 16;
+  options.mines = 99;
+  options.seed = 11;
+  SweepRoad(options);
+}
+
+// A red pixel in the rectangle [left, right) x [top, bottom) of the picture. The marks' small
+// text is smoothed into the grey around it, so red here is red well above green and blue;
+// the game itself draws no red.
+bool HasRed(const Screenshot& picture, int left, int top, int right, int bottom) {
+  for (int y = std::max(top, 0); y < std::min(bottom, picture.height); ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, picture.width); ++x) {
+      const int red = picture.At(x, y) >> 16 & 0xFF;
+      const int green = picture.At(x, y) >> 8 & 0xFF;
+      const int blue = picture.At(x, y) & 0xFF;
+      if (red - green >= 48 && red - blue >= 48) return true;
+    }
+  }
+  return false;
+}
+
+// The game repaints its whole picture with its clock every second, which wipes the marks; a
+// game that is over keeps still.
+void StopTheGamesClock(const GameDriver& game) {
+  UniqueHandle process(OpenProcess(PROCESS_VM_WRITE | PROCESS_VM_OPERATION, FALSE, game.ProcessId()));
+  const int32_t won = game_layout::kWon;
+  WriteProcessMemory(process.get(),
+                     reinterpret_cast<LPVOID>(static_cast<uintptr_t>(game_layout::kStatusAddress)),
+                     &won, sizeof won, nullptr);
+  RedrawWindow(game.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+TEST(MainRoad, MarksEverySafeCellAndKeepsTheTable) {
+  GameOptions options;
+  options.width = 9;
+  options.height = 9;
+  options.mines = 10;
+  options.seed = 3;
+  GameDriver game(options);
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  const std::vector<SafeCell> safe = game.SafeCells();
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  StopTheGamesClock(game);
+
+  const std::string analysed = app.Log();
+  PressWithCursorOnFirstCell(game, VK_F2);
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == analysed + "\r\n" + kMarkDoneLine; })) << app.Log();
+  const Screenshot picture = CaptureWindow(game.Window());
+  RECT window = {};
+  GetWindowRect(game.Window(), &window);
+  // A mark starts at its cell's centre and reaches at most half a cell right and down, so the
+  // square from just above-left of the centre belongs to that cell's mark alone.
+  for (int32_t y = 1; y <= 9; ++y) {
+    for (int32_t x = 1; x <= 9; ++x) {
+      const ScreenPoint centre = game.CellScreen(x, y);
+      const int left = centre.x - window.left - 1;
+      const int top = centre.y - window.top - 1;
+      const bool isSafe = game.Cell(x, y) == game_layout::kUnopened;
+      EXPECT_EQ(HasRed(picture, left, top, left + 9, top + 9), isSafe) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(Records(app), safe);
+  EXPECT_EQ(game.SafeCells(), safe);  // nothing was clicked
+  EXPECT_FALSE(ButtonEnabled(app));
+}
+
+// The game's memory says 20 mines where 2 lie: the bar's maximum is 61, and it counts on to
+// the 79 records.
+TEST(MainRoad, ProgressBarCountsEveryRecordPastItsMaximum) {
+  GameOptions options;
+  options.mines = 20;
+  options.mineList = {{1, 1}, {9, 9}};
+  GameDriver game(options);
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app).size(), 79u);
+  EXPECT_EQ(ProgressBar(app), (Bar{79, 61}));
+}
+
+BOOL CALLBACK AddChildText(HWND child, LPARAM texts) {
+  reinterpret_cast<std::vector<std::string>*>(texts)->push_back(AppDriver::Text(child));
+  return TRUE;
+}
+
+// Every text that the window's children show.
+std::vector<std::string> ChildTexts(HWND window) {
+  std::vector<std::string> texts;
+  EnumChildWindows(window, AddChildText, reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+struct ChildSearch {
+  std::string text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChildText(HWND child, LPARAM search) {
+  auto* s = reinterpret_cast<ChildSearch*>(search);
+  if (AppDriver::Text(child) != s->text) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+HWND ChildWithText(HWND window, const std::string& text) {
+  ChildSearch search{text, nullptr};
+  EnumChildWindows(window, MatchChildText, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(MainRoad, NoGameShowsTheBoxAndNothingElse) {
+  for (const char* name : {"winmine.exe", ""}) {
+    SCOPED_TRACE(std::string("process name \"") + name + "\"");
+    AppDriver app;
+    ASSERT_TRUE(app.Start());
+    AppDriver::SetText(app.MainControl("编辑框EX1"), name);
+    const std::string log = app.Log();
+
+    ClickControl(app.MainControl("超级按钮EX1"));
+    HWND box = app.WaitForWindow("提示 :");
+    ASSERT_NE(box, nullptr);
+    const std::vector<std::string> texts = ChildTexts(box);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), kNoGameText), texts.end());
+    HWND ok = ChildWithText(box, "确定");
+    ASSERT_NE(ok, nullptr);
+    ClickControl(ok);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+
+    EXPECT_EQ(app.Log(), log);
+    EXPECT_TRUE(ButtonEnabled(app));
+    EXPECT_FALSE(FileExists(app.folder().File("link.EDB")));
+  }
+}
+
+TEST(MainRoad, FindsTheGameWhateverTheCaseOfItsName) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  AppDriver::SetText(app.MainControl("编辑框EX1"), "WINMINE.EXE");
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app), game.SafeCells());
+}
+
+// Clicks "一键扫雷" and at once another button of the main window: both clicks wait in the
+// queue, and the walk's first wait lets the second one through.
+void AnalyseAndClick(const AppDriver& app, const char* button) {
+  ClickControl(app.MainControl("超级按钮EX1"));
+  RECT rect = {};
+  GetWindowRect(app.MainControl(button), &rect);
+  AppDriver::ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+
+GameOptions LongWalk() {
+  GameOptions options;
+  options.width = 30;
+  options.height = 24;
+  options.mines = 0;  // 720 records: the walk waits 240 times
+  return options;
+}
+
+TEST(MainRoad, TimerResetRunsInsideTheWalk) {
+  GameDriver game(LongWalk());
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  const std::string log = app.Log();
+  AnalyseAndClick(app, "超级按钮EX2");
+  EXPECT_TRUE(WaitFor([&] {
+    return app.Log() == log + "\r\n" + kStartLine + "\r\n" + "扫雷时间归零." + "\r\n" + kDoneLine;
+  })) << app.Log();
+  EXPECT_EQ(Records(app).size(), 720u);
+}
+
+TEST(MainRoad, ClosingTheMainWindowDuringTheWalkEndsTheProgram) {
+  GameDriver game(LongWalk());
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  AnalyseAndClick(app, "超级按钮EX4");
+  ASSERT_NE(app.WaitForWindow("关于..."), nullptr);
+  PostMessageW(app.main(), WM_CLOSE, 0, 0);
+  DWORD exitCode = 1;
+  ASSERT_TRUE(app.WaitForExit(10000, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  // The walk did not go on after its wait.
+  const size_t records = Records(app).size();
+  EXPECT_LT(records, 720u);
+  EXPECT_EQ(records % ANALYSIS_YIELD_EVERY, 0u);
+}
+
+// The game goes while the walk is held in one of its waits by the about window: the walk
+// ends at its next byte, says so, and the button takes clicks again.
+TEST(MainRoad, GameKilledMidWalkLeavesTheProgramUsable) {
+  auto game = std::make_unique<GameDriver>(LongWalk());
+  ASSERT_TRUE(game->Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  const std::string log = app.Log();
+
+  AnalyseAndClick(app, "超级按钮EX4");
+  HWND aboutWindow = app.WaitForWindow("关于...");
+  ASSERT_NE(aboutWindow, nullptr);
+  EXPECT_EQ(app.Log(), log + "\r\n" + kStartLine);
+
+  game->Kill();
+  PostMessageW(aboutWindow, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] {
+    return app.Log() == log + "\r\n" + kStartLine + "\r\n" + kAnalysisStoppedLine;
+  })) << app.Log();
+  EXPECT_TRUE(ButtonEnabled(app));
+  EXPECT_TRUE(Records(app).empty());
+
+  // A new game, a new analysis.
+  game = std::make_unique<GameDriver>();
+  ASSERT_TRUE(game->Started());
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app), game->SafeCells());
+}
+
+}  // namespace
