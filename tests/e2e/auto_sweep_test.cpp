@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cursor.h"
+#include "app/main_window.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
 #include "platform/tablestore/table_store.h"
@@ -30,11 +31,25 @@ std::vector<LoggedMessage> Posted(const GameDriver& game) {
   return posted;
 }
 
+const char kButton[] = "超级按钮EX1";
+const char kLogBox[] = "编辑框EX2";
+
 class AutoSweepOnGame : public ::testing::Test {
  protected:
+  // The real main window in this process, loaded once and never closed (that would end the
+  // process); this thread is its UI thread.
+  static void SetUpTestSuite() {
+    static TempFolder folder(true);  // its created event writes "alink.ini" here
+    ASSERT_TRUE(LoadWindow(MainWindow, nullptr, false));
+  }
+
   void SetUp() override {
     ProcessTableStore().CloseAll();
     g_cellPitch = 16;  // as every analysis sets it
+    // As the analysis leaves them.
+    WriteProperty(MainWindow, kButton, Property::Disabled, 1);
+    ASSERT_NE(ReadProperty(MainWindow, kButton, Property::Disabled), 0);
+    WriteProperty(MainWindow, kLogBox, Property::Content, std::string("分析完成"));
   }
   void TearDown() override { ProcessTableStore().CloseAll(); }
 
@@ -59,11 +74,20 @@ class AutoSweepOnGame : public ::testing::Test {
     }));
   }
 
-  // One F1 press: the sweep on a thread of its own, as the hotkey starts it.
+  // One F1 press: the sweep on a thread of its own, as the hotkey starts it. The wait keeps
+  // handling this UI thread's messages, which carry the sweep's button and log writes.
   static void Press() {
     UniqueHandle thread(CreateThread(nullptr, 0, AutoSweepThreadProc, nullptr, 0, nullptr));
     ASSERT_TRUE(thread.valid());
-    ASSERT_EQ(WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
+    ASSERT_TRUE(WaitFor([&] { return WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0; },
+                        30000));
+  }
+
+  // The press's end shows in the main window: the analysis button enabled, one log line.
+  static void ExpectButtonEnabledAndLogged() {
+    EXPECT_EQ(ReadProperty(MainWindow, kButton, Property::Disabled), 0);
+    EXPECT_EQ(ReadTextProperty(MainWindow, kLogBox, Property::Content),
+              "分析完成\r\n自动扫雷完毕.");
   }
 
   // Everything posted before this call has reached the game once the marker has.
@@ -116,6 +140,7 @@ TEST_F(AutoSweepOnGame, ClicksEverySafeCellOfTheGameUnderTheCursor) {
     EXPECT_EQ(game.Cell(c.X, c.Y), 0x40 + around) << c.X << "," << c.Y;
   }
   EXPECT_EQ(GetRecordCount(), 0);
+  ExpectButtonEnabledAndLogged();
 }
 
 TEST_F(AutoSweepOnGame, EmptyTablePostsNothing) {
@@ -126,6 +151,7 @@ TEST_F(AutoSweepOnGame, EmptyTablePostsNothing) {
   Press();
   EXPECT_TRUE(PostedAfterMarker(game).empty());
   EXPECT_EQ(game.SafeCells().size(), 71u);
+  ExpectButtonEnabledAndLogged();
 }
 
 }  // namespace
