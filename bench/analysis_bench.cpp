@@ -14,10 +14,14 @@
 #include <vector>
 
 #include "app/analysis.h"
+#include "app/auto_mark.h"
+#include "app/auto_sweep.h"
+#include "app/log.h"
 #include "app/game_process.h"
 #include "app/main_window.h"
 #include "app/working_table.h"
 #include "hotkeys/hotkey_class.h"
+#include "platform/runtime/file.h"
 #include "platform/runtime/program.h"
 #include "platform/runtime/window.h"
 #include "platform/tablestore/table_store.h"
@@ -274,6 +278,39 @@ int main() {
                 name, safeCells, last.byteReads, total, process, records, waits, last.waitCount,
                 own, 100.0 * own / walk, before, setupProcess, after,
                 OneBoardRead(game.ProcessId(), board.height));
+  }
+
+  // The mandated steps around the walk, one by one.
+  {
+    const int kSteps = 20;
+    struct Step {
+      const char* name;
+      void (*run)();
+    };
+    const Step steps[] = {
+        {"find the game (process snapshot)", [] { FindProcessByName("winmine.exe"); }},
+        {"a log line", [] { AppendLogLine("开始分析扫雷数据..."); }},
+        {"delete, create and open the table", [] {
+           RemoveFile(SAFE_CELL_FILE);
+           CreateTable(SAFE_CELL_TABLE, SafeCellFieldList());
+           OpenTable(SAFE_CELL_TABLE);
+         }},
+        {"bar position and maximum", [] {
+           WriteProperty(MainWindow, "进度条EX1", Property::Position, 0);
+           WriteProperty(MainWindow, "进度条EX1", Property::Maximum, 100);
+         }},
+        {"register F1 and F2", [] {
+           g_hotkeys->Register(GetWindowHandle(MainWindow), {}, VK_F1, AutoSweepThreadProc);
+           g_hotkeys->Register(GetWindowHandle(MainWindow), {}, VK_F2, AutoMarkThreadProc);
+         }},
+    };
+    GameDriver game;
+    std::printf("\nSteps around the walk, mean of %d (ms)\n", kSteps);
+    for (const Step& step : steps) {
+      const LARGE_INTEGER start = Now();
+      for (int i = 0; i < kSteps; ++i) step.run();
+      std::printf("%-36s %8.3f\n", step.name, Ms(Now().QuadPart - start.QuadPart) / kSteps);
+    }
   }
 
   // F1 over 381 records: the expert board with its 99 mines.
