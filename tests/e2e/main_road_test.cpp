@@ -294,6 +294,42 @@ TEST(MainRoad, FindsTheGameWhateverTheCaseOfItsName) {
   EXPECT_EQ(Records(app), game.SafeCells());
 }
 
+// Dimension addresses that cannot be read, as from a configuration that does not fit the game.
+TEST(MainRoad, DimensionsThatCannotBeRead) {
+  struct Case {
+    const char* label;
+    const char* heightAddress;
+    const char* widthAddress;
+    const char* lastLine;
+    std::vector<SafeCell> records;
+    bool buttonEnabled;
+  };
+  const Case cases[] = {
+      // Width x height is -9: the walk never starts, and the button takes the next click.
+      {"the height alone", "0", "1005334", kAnalysisStoppedLine, {}, true},
+      // Width x height is 1: the cell at the board base, at row and column -2.
+      {"both", "0", "0", kDoneLine, {{-1, -1}}, false},
+  };
+  GameOptions options;
+  options.mineList = {{9, 9}};
+  GameDriver game(options);
+  ASSERT_TRUE(game.Started());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AppDriver app;
+    WriteWholeFile(app.folder().File("alink.ini"), std::string(c.heightAddress) + "\r\n" +
+                                                       c.widthAddress +
+                                                       "\r\n1005361\r\n1005194\r\n10\r\n0F\r\n100579C");
+    ASSERT_TRUE(app.Start());
+    const std::string log = app.Log();
+    ClickControl(app.MainControl("超级按钮EX1"));
+    EXPECT_TRUE(WaitFor([&] { return app.Log() == log + "\r\n" + kStartLine + "\r\n" + c.lastLine; }))
+        << app.Log();
+    EXPECT_EQ(Records(app), c.records);
+    EXPECT_EQ(ButtonEnabled(app), c.buttonEnabled);
+  }
+}
+
 // Clicks "一键扫雷" and at once another button of the main window: both clicks wait in the
 // queue, and the walk's first wait lets the second one through.
 void AnalyseAndClick(const AppDriver& app, const char* button) {
