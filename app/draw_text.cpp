@@ -1,18 +1,26 @@
 #include "app/draw_text.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/runtime/text.h"
 
 const char DEFAULT_FACE_NAME[] = "宋体";
 
-DrawTextApi g_drawTextApi = {
-    ::GetForegroundWindow, ::GetDC,        ::CreateFontIndirectA,
-    ::SelectObject,        ::SetBkMode,    ::SetTextColor,
-    ::TextOutA,            ::DeleteObject, ::ReleaseDC,
-};
-
 namespace {
+
+// CreateFontIndirectA reads the face name in the system's ANSI code page, which turns "宋体"
+// into another name wherever that page is not GBK. Our texts are GBK whatever the system.
+HFONT WINAPI CreateFontIndirectGbk(const LOGFONTA* font) {
+  static_assert(offsetof(LOGFONTA, lfFaceName) == offsetof(LOGFONTW, lfFaceName),
+                "LOGFONTA and LOGFONTW agree up to the face name");
+  LOGFONTW wide;
+  std::memcpy(&wide, font, offsetof(LOGFONTA, lfFaceName));
+  std::memset(wide.lfFaceName, 0, sizeof wide.lfFaceName);
+  const int length = static_cast<int>(strnlen(font->lfFaceName, LF_FACESIZE - 1));
+  MultiByteToWideChar(936, 0, font->lfFaceName, length, wide.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&wide);
+}
 
 // The longest GBK prefix of the text that fits in limit bytes without splitting a
 // two-byte character.
@@ -28,6 +36,12 @@ size_t FittingLength(const std::string& text, size_t limit) {
 }
 
 }  // namespace
+
+DrawTextApi g_drawTextApi = {
+    ::GetForegroundWindow, ::GetDC,        CreateFontIndirectGbk,
+    ::SelectObject,        ::SetBkMode,    ::SetTextColor,
+    ::TextOutA,            ::DeleteObject, ::ReleaseDC,
+};
 
 LOGFONTA MakeTextFont(const std::string& faceName, int32_t height) {
   LOGFONTA font;

@@ -23,7 +23,8 @@ struct DrawTextApi {
   BOOL(WINAPI* DeleteObject)(HGDIOBJ);
   int(WINAPI* ReleaseDC)(HWND, HDC);
 };
-extern DrawTextApi g_drawTextApi;  // the real functions
+// The real functions; CreateFontIndirectA reads the face name as GBK whatever the system.
+extern DrawTextApi g_drawTextApi;
 
 // The font DrawTextOnWindow creates: the height as given, GB2312 characters, the face name
 // cut at a character boundary to fit the 31 bytes of lfFaceName, every other field 0.

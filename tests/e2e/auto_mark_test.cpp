@@ -75,6 +75,20 @@ void StopTheGamesClock(const GameDriver& game) {
                      &won, sizeof won, nullptr);
 }
 
+void ExpectMarks(HWND window, const Cells& cells) {
+  for (const auto& cell : cells) {
+    EXPECT_GT(RedPixelsInLowerRightQuarter(window, cell.first, cell.second), 0)
+        << "no mark in cell " << cell.first << "," << cell.second;
+  }
+}
+
+void ExpectNoMarks(HWND window, const Cells& cells) {
+  for (const auto& cell : cells) {
+    EXPECT_EQ(RedPixelsInCell(window, cell.first, cell.second), 0)
+        << "red in cell " << cell.first << "," << cell.second;
+  }
+}
+
 void Press() {
   UniqueHandle thread(CreateThread(nullptr, 0, AutoMarkThreadProc, nullptr, 0, nullptr));
   ASSERT_TRUE(thread.valid());
@@ -96,27 +110,16 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   const ScreenPoint first = game.FirstCellScreen();
   SetCursorPos(first.x, first.y);
 
-  for (const auto& cell : unmarked) {
-    EXPECT_EQ(RedPixelsInCell(game.Window(), cell.first, cell.second), 0);
-  }
+  ExpectNoMarks(game.Window(), marked);
   Press();
-  for (const auto& cell : marked) {
-    EXPECT_GT(RedPixelsInLowerRightQuarter(game.Window(), cell.first, cell.second), 0)
-        << cell.first << "," << cell.second;
-  }
-  for (const auto& cell : unmarked) {
-    EXPECT_EQ(RedPixelsInCell(game.Window(), cell.first, cell.second), 0)
-        << cell.first << "," << cell.second;
-  }
+  ExpectMarks(game.Window(), marked);
+  ExpectNoMarks(game.Window(), unmarked);
 
   // A repaint wipes the marks; the second press draws them all again.
   RedrawWindow(game.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   ASSERT_TRUE(WaitFor([&] { return RedPixelsInCell(game.Window(), 9, 9) == 0; }));
   Press();
-  for (const auto& cell : marked) {
-    EXPECT_GT(RedPixelsInLowerRightQuarter(game.Window(), cell.first, cell.second), 0)
-        << cell.first << "," << cell.second;
-  }
+  ExpectMarks(game.Window(), marked);
   EXPECT_EQ(ReadTable(), marked);
 }
 

@@ -223,10 +223,13 @@ TEST(MakeTextFont, CutsALongFaceNameAtACharacterBoundary) {
   }
 }
 
-// The real functions, with the created font kept so the test can see it was deleted.
+// The real functions, with the created font and its face kept for the test to look at.
+DrawTextApi g_realApi{};
 HFONT g_createdFont = nullptr;
+LOGFONTW g_createdLogFont{};
 HFONT WINAPI SpyCreateFontIndirectA(const LOGFONTA* font) {
-  g_createdFont = ::CreateFontIndirectA(font);
+  g_createdFont = g_realApi.CreateFontIndirectA(font);
+  GetObjectW(g_createdFont, sizeof g_createdLogFont, &g_createdLogFont);
   return g_createdFont;
 }
 
@@ -249,10 +252,10 @@ TEST(DrawTextOnWindowReal, OwnDcKeepsItsStateAcrossTheDrawing) {
   SetTextColor(dc, RGB(10, 20, 30));
   ReleaseDC(window, dc);
 
-  const DrawTextApi saved = g_drawTextApi;
+  g_realApi = g_drawTextApi;
   g_drawTextApi.CreateFontIndirectA = SpyCreateFontIndirectA;
   DrawTextOnWindow(window, "\xA1\xF6", std::nullopt, 8, std::nullopt, 10, 10);
-  g_drawTextApi = saved;
+  g_drawTextApi = g_realApi;
 
   dc = GetDC(window);
   EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), ownFont);
@@ -261,6 +264,10 @@ TEST(DrawTextOnWindowReal, OwnDcKeepsItsStateAcrossTheDrawing) {
   ReleaseDC(window, dc);
   ASSERT_NE(g_createdFont, nullptr);
   EXPECT_EQ(GetObjectType(g_createdFont), 0u) << "the mark's font was not deleted";
+  // The face reaches Windows as 宋体 whatever the system's ANSI code page.
+  EXPECT_EQ(std::wstring(g_createdLogFont.lfFaceName), L"\u5B8B\u4F53");
+  EXPECT_EQ(g_createdLogFont.lfHeight, 8);
+  EXPECT_EQ(g_createdLogFont.lfCharSet, GB2312_CHARSET);
 
   DestroyWindow(window);
   DeleteObject(ownFont);
