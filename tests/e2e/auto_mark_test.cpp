@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/game_process.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
 #include "platform/tablestore/table_store.h"
@@ -69,10 +70,9 @@ int RedPixelsInLowerRightQuarter(HWND window, int32_t x, int32_t y) {
 // The game's picture comes back whole on every repaint; a game that is no longer playing
 // stops its clock and with it the repaint of every second, so the marks stay to be seen.
 void StopTheGamesClock(const GameDriver& game) {
-  const int32_t won = game_layout::kWon;
-  WriteProcessMemory(game.Process(),
-                     reinterpret_cast<LPVOID>(static_cast<uintptr_t>(game_layout::kStatusAddress)),
-                     &won, sizeof won, nullptr);
+  ASSERT_TRUE(WriteProcessInt(static_cast<ProcessId>(game.ProcessId()),
+                              static_cast<GameAddress>(game_layout::kStatusAddress),
+                              game_layout::kWon));
 }
 
 void ExpectMarks(HWND window, const Cells& cells) {
@@ -99,7 +99,7 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   TempFolder folder(true);
   GameDriver game;
   ASSERT_TRUE(game.Started());
-  StopTheGamesClock(game);
+  ASSERT_NO_FATAL_FAILURE(StopTheGamesClock(game));
   SetForegroundWindow(game.Window());
   RedrawWindow(game.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cursor.h"
 #include "app/draw_text.h"
 #include "app/working_table.h"
 #include "platform/tablestore/table_store.h"
@@ -31,10 +32,11 @@ struct FakeScreen {
 };
 FakeScreen* g_screen = nullptr;
 
+const HWND kGame = reinterpret_cast<HWND>(0x1110);
 const HDC kDc = reinterpret_cast<HDC>(0x3330);
 const HFONT kFont = reinterpret_cast<HFONT>(0x4440);
 
-HWND WINAPI FakeGetForegroundWindow() { return nullptr; }
+HWND WINAPI FakeGetForegroundWindow() { return reinterpret_cast<HWND>(0x9990); }
 HDC WINAPI FakeGetDC(HWND window) {
   ++g_screen->dcsTaken;
   g_screen->drawn.push_back({});
@@ -62,6 +64,24 @@ BOOL WINAPI FakeTextOutA(HDC, int x, int y, LPCSTR text, int count) {
 }
 BOOL WINAPI FakeDeleteObject(HGDIOBJ) { return TRUE; }
 int WINAPI FakeReleaseDC(HWND, HDC) { return 1; }
+
+// The cursor at screen (150, 160) over the game, whose client area starts at (100, 100):
+// the first cell's centre is client point (50, 60).
+BOOL WINAPI FakeGetCursorPos(LPPOINT point) {
+  *point = {150, 160};
+  return TRUE;
+}
+bool g_gameUnderCursor = true;
+HWND WINAPI FakeWindowFromPoint(POINT point) {
+  return g_gameUnderCursor && point.x == 150 && point.y == 160 ? kGame : nullptr;
+}
+BOOL WINAPI FakeClientToScreen(HWND window, LPPOINT point) {
+  if (window != kGame) return FALSE;
+  point->x += 100;
+  point->y += 100;
+  return TRUE;
+}
+HWND WINAPI NoWindow() { return nullptr; }
 
 using Cells = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -94,11 +114,15 @@ class AutoMarkTest : public ::testing::Test {
                      FakeSelectObject,        FakeSetBkMode, FakeSetTextColor,
                      FakeTextOutA,            FakeDeleteObject, FakeReleaseDC};
     g_screen = &screen_;
+    savedCursor_ = g_cursorApi;
+    g_cursorApi = {FakeGetCursorPos, FakeWindowFromPoint, FakeClientToScreen, NoWindow, NoWindow};
+    g_gameUnderCursor = true;
     g_cellPitch = 16;
     Fill({});
   }
   void TearDown() override {
     g_drawTextApi = saved_;
+    g_cursorApi = savedCursor_;
     g_screen = nullptr;
   }
 
@@ -121,24 +145,25 @@ class AutoMarkTest : public ::testing::Test {
  private:
   static TempFolder* folder_;
   DrawTextApi saved_{};
+  CursorApi savedCursor_{};
 };
 TempFolder* AutoMarkTest::folder_ = nullptr;
 
 TEST_F(AutoMarkTest, MarksEveryRecordInOrderAndLeavesTheTable) {
   const Cells cells = {{1, 1}, {3, 2}, {2, 4}, {30, 16}};
+  const Cells points = {{50, 60}, {82, 76}, {66, 108}, {514, 300}};
   Fill(cells);
 
   for (int press = 1; press <= 2; ++press) {
     screen_.drawn.clear();
     AutoMark();
 
+    EXPECT_EQ(g_targetWindow.load(), kGame);
     ASSERT_EQ(screen_.drawn.size(), cells.size()) << "press " << press;
-    const int32_t x0 = g_firstCellX, y0 = g_firstCellY;
     for (size_t i = 0; i < cells.size(); ++i) {
       const Drawn& d = screen_.drawn[i];
-      EXPECT_EQ(d.window, g_targetWindow.load());
-      EXPECT_EQ(d.x, x0 + 16 * (cells[i].first - 1)) << i;
-      EXPECT_EQ(d.y, y0 + 16 * (cells[i].second - 1)) << i;
+      EXPECT_EQ(d.window, kGame);
+      EXPECT_EQ(std::make_pair(d.x, d.y), points[i]) << i;
       EXPECT_EQ(d.text, "\xA1\xF6");
       EXPECT_EQ(d.font.lfHeight, 8);
       EXPECT_STREQ(d.font.lfFaceName, "\xCB\xCE\xCC\xE5");
@@ -152,6 +177,18 @@ TEST_F(AutoMarkTest, EmptyTableTakesNoDcAndMakesNoFont) {
   AutoMark();
   EXPECT_EQ(screen_.dcsTaken, 0);
   EXPECT_EQ(screen_.fontsMade, 0);
+}
+
+TEST_F(AutoMarkTest, NoWindowUnderTheCursorMarksTheScreen) {
+  g_gameUnderCursor = false;
+  Fill({{1, 1}, {3, 2}});
+  AutoMark();
+
+  ASSERT_EQ(screen_.drawn.size(), 2u);
+  // The null window is given, so the screen's DC is taken, not the foreground window's.
+  EXPECT_EQ(screen_.drawn[0].window, nullptr);
+  EXPECT_EQ(std::make_pair(screen_.drawn[0].x, screen_.drawn[0].y), std::make_pair(150, 160));
+  EXPECT_EQ(std::make_pair(screen_.drawn[1].x, screen_.drawn[1].y), std::make_pair(182, 176));
 }
 
 TEST_F(AutoMarkTest, ChangesDuringAPressAreSeenPerRecord) {
@@ -184,7 +221,7 @@ TEST_F(AutoMarkTest, ARecordSweptAwayMidPressIsNotMarked) {
   AutoMark();
 
   ASSERT_EQ(screen_.drawn.size(), 2u);
-  EXPECT_EQ(screen_.drawn[1].x - screen_.drawn[0].x, 32) << "record 2 is now the cell (3, 1)";
+  EXPECT_EQ(screen_.drawn[1].x, 82) << "record 2 is now the cell (3, 1)";
 }
 
 }  // namespace
