@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cursor.h"
 #include "app/game_process.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
@@ -109,6 +110,7 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   g_cellPitch = 16;
   const ScreenPoint first = game.FirstCellScreen();
   SetCursorPos(first.x, first.y);
+  ASSERT_TRUE(WaitFor([&] { return GetWindowUnderCursor() == game.Window(); }));
 
   ExpectNoMarks(game.Window(), marked);
   Press();
