@@ -1,4 +1,5 @@
-// The activity log against the real main window, loaded in this process.
+// The activity log and the property marshalling against the real main window, loaded in
+// this process.
 #include "app/log.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,14 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "hotkeys/hotkey_class.h"
 #include "platform/runtime/text.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 // Loaded once and never closed: closing it would end this process.
-class Log : public ::testing::Test {
+class LoadedMainWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static TempFolder folder(true);  // its created event writes "alink.ini" here
@@ -29,7 +31,7 @@ class Log : public ::testing::Test {
   }
 };
 
-TEST_F(Log, AppendPutsTheSeparatorBeforeTheTextAndKeepsItAsItIs) {
+TEST_F(LoadedMainWindow, AppendPutsTheSeparatorBeforeTheTextAndKeepsItAsItIs) {
   struct Case {
     std::string before, appended, after;
   };
@@ -48,7 +50,7 @@ TEST_F(Log, AppendPutsTheSeparatorBeforeTheTextAndKeepsItAsItIs) {
   }
 }
 
-TEST_F(Log, ConcurrentAppendsFromManyThreadsLoseNoLine) {
+TEST_F(LoadedMainWindow, ConcurrentAppendsFromManyThreadsLoseNoLine) {
   SetContent("start");
   constexpr int kThreads = 8;
   constexpr int kLines = 30;
@@ -75,7 +77,7 @@ TEST_F(Log, ConcurrentAppendsFromManyThreadsLoseNoLine) {
   EXPECT_EQ(lines.front(), "start");
 }
 
-TEST_F(Log, PropertiesReadAndWrittenFromAnotherThreadReachTheWindow) {
+TEST_F(LoadedMainWindow, PropertiesReadAndWrittenFromAnotherThreadReachTheWindow) {
   int32_t width = 0;
   std::string name;
   std::atomic<bool> finished{false};
@@ -96,6 +98,24 @@ TEST_F(Log, PropertiesReadAndWrittenFromAnotherThreadReachTheWindow) {
   wchar_t text[16] = {};
   GetWindowTextW(bar, text, 16);
   EXPECT_STREQ(text, L"25%");
+}
+
+DWORD WINAPI NoAction(LPVOID) { return 0; }
+
+TEST_F(LoadedMainWindow, TheMainWindowWorksOnOnceTheHotkeyClassHasHookedIt) {
+  HWND main = GetWindowHandle(MainWindow);
+  InitGlobals();
+  ASSERT_EQ(g_hotkeys->Register(main, MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_F9, NoAction), 1);
+
+  SetContent("a");
+  AppendLogLine("钩子之后");
+  EXPECT_EQ(Content(), "a\r\n钩子之后");
+  SetWindowPos(main, nullptr, 0, 0, 500, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(ReadProperty(MainWindow, nullptr, Property::Width), 440);
+  EXPECT_EQ(ReadProperty(MainWindow, nullptr, Property::Height), 338);
+  EXPECT_EQ(ReadTextProperty(MainWindow, nullptr, Property::Content), "Zorvane V1.1");
+
+  g_hotkeys->Destroy();
 }
 
 }  // namespace
