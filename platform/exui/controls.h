@@ -17,7 +17,8 @@ HWND CreateKitProgressbar(HWND parent, const ControlTemplate& control, int id);
 void RegisterKitClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor = nullptr);
 
 // A control's state lives in its GWLP_USERDATA from WM_NCCREATE (AttachState) to
-// WM_NCDESTROY (FreeState); the state's destructor releases what it holds.
+// WM_NCDESTROY (FreeState); the state's destructor releases what it holds. Both messages
+// still go on to DefWindowProcW, which stores and frees the window's text.
 template <typename State>
 State* StateOf(HWND window) {
   return reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));

@@ -58,7 +58,7 @@ void ShowNewestLine(Editbox* box) {
 
 // A text that only adds to the end of a multi-line box's text (the log's every append) is
 // added at the end: the edit control then lays out the new lines only, not the whole log.
-LRESULT SetText(Editbox* box, const wchar_t* text) {
+LRESULT OnSetText(Editbox* box, const wchar_t* text) {
   const std::wstring wanted = text != nullptr ? text : L"";
   if (box->multiline) {
     const std::wstring current = WindowTextOf(box->edit);
@@ -156,7 +156,7 @@ LRESULT CALLBACK EditboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SIZE: return OnSize(window, box);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return OnPaint(window, box);
-    case WM_SETTEXT: return SetText(box, reinterpret_cast<const wchar_t*>(lParam));
+    case WM_SETTEXT: return OnSetText(box, reinterpret_cast<const wchar_t*>(lParam));
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: return SendMessageW(box->edit, message, wParam, lParam);
     case WM_SETFOCUS: SetFocus(box->edit); return 0;
