@@ -284,6 +284,25 @@ TEST(MainRoad, NoGameShowsTheBoxAndNothingElse) {
   }
 }
 
+TEST(MainRoad, FirstAnalysisReplacesATableLeftByAnEarlierRun) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  {
+    TableStore earlier;
+    const std::string path = app.folder().File("link.EDB");
+    ASSERT_TRUE(earlier.CreateTable(path, {{"X", FieldType::Integer, 20}, {"Y", FieldType::Integer, 20}}));
+    ASSERT_TRUE(earlier.OpenTable(path));
+    earlier.AddBlankRecord();
+    earlier.WriteField("X", 5);
+    earlier.WriteField("Y", 5);
+  }
+  ASSERT_EQ(Records(app), (std::vector<SafeCell>{{5, 5}}));
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app), game.SafeCells());
+}
+
 TEST(MainRoad, FindsTheGameWhateverTheCaseOfItsName) {
   GameDriver game;
   ASSERT_TRUE(game.Started());
