@@ -1,6 +1,9 @@
 // Access to the game's process: find it by name, read and write single values in it.
 // Each call opens the process for that one transfer and closes it again.
 #pragma once
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,3 +30,19 @@ bool WriteProcessInt(ProcessId process, GameAddress address, int32_t value);
 
 // Removes as many pages as possible from this program's own working set.
 void TrimWorkingSet();
+
+// The kernel32 calls the routines above make, in one table so tests can record them.
+struct GameProcessApi {
+  decltype(&::CreateToolhelp32Snapshot) CreateToolhelp32Snapshot;
+  decltype(&::Process32First) Process32First;
+  decltype(&::Process32Next) Process32Next;
+  decltype(&::OpenProcess) OpenProcess;
+  decltype(&::GetCurrentProcess) GetCurrentProcess;
+  decltype(&::ReadProcessMemory) ReadProcessMemory;
+  decltype(&::WriteProcessMemory) WriteProcessMemory;
+  decltype(&::CloseHandle) CloseHandle;
+  decltype(&::SetProcessWorkingSetSize) SetProcessWorkingSetSize;
+};
+
+// Filled with the real functions.
+extern GameProcessApi g_gameProcessApi;

@@ -1,0 +1,157 @@
+#include "tests/support/game_driver.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindGameWindow(HWND hwnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<WindowSearch*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  wchar_t className[64] = {};
+  GetClassNameW(hwnd, className, 64);
+  if (owner == search->processId && IsWindowVisible(hwnd) &&
+      wcscmp(className, game_layout::kWindowClass) == 0) {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::string Placement(const GameOptions& options) {
+  if (options.mineList.empty()) return std::to_string(options.seed);
+  std::string list;
+  for (const SafeCell& mine : options.mineList) {
+    if (!list.empty()) list += ",";
+    list += std::to_string(mine.X) + ":" + std::to_string(mine.Y);
+  }
+  return list;
+}
+
+}  // namespace
+
+bool operator==(const LoggedMessage& a, const LoggedMessage& b) {
+  return a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
+}
+
+GameDriver::GameDriver(const GameOptions& options) : logPath_(folder_.File("messages.log")) {
+  const std::string executable =
+      options.executable.empty() ? ExecutableFolder() + "\\winmine.exe" : options.executable;
+  std::string commandLine = "\"" + executable + "\" " + std::to_string(options.width) + " " +
+                            std::to_string(options.height) + " " +
+                            std::to_string(options.mines) + " " + Placement(options) + " \"" +
+                            logPath_ + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessA(executable.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      folder_.path().c_str(), &startup, &info)) {
+    return;
+  }
+  CloseHandle(info.hThread);
+  process_.reset(info.hProcess);
+  processId_ = info.dwProcessId;
+  WindowSearch search = {processId_, nullptr};
+  WaitFor([&] {
+    EnumWindows(FindGameWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr ||
+           WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0;
+  });
+  window_ = search.found;
+}
+
+GameDriver::~GameDriver() { Kill(); }
+
+ScreenPoint GameDriver::FirstCellScreen() const { return CellScreen(1, 1); }
+
+ScreenPoint GameDriver::CellScreen(int32_t x, int32_t y) const {
+  POINT p = {game_layout::kFirstCellCentreX + (x - 1) * game_layout::kCellPitch,
+             game_layout::kFirstCellCentreY + (y - 1) * game_layout::kCellPitch};
+  ClientToScreen(window_, &p);
+  return {p.x, p.y};
+}
+
+std::vector<LoggedMessage> GameDriver::Messages() const {
+  std::vector<LoggedMessage> messages;
+  std::istringstream lines(ReadWholeFile(logPath_));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string message, wParam, lParam;
+    if (!(fields >> message >> wParam >> lParam)) continue;
+    messages.push_back({static_cast<uint32_t>(strtoul(message.c_str(), nullptr, 16)),
+                        strtoull(wParam.c_str(), nullptr, 16),
+                        strtoull(lParam.c_str(), nullptr, 16)});
+  }
+  return messages;
+}
+
+int32_t GameDriver::ReadInt(uint32_t address) const {
+  int32_t value = 0;
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(process_.get(), reinterpret_cast<LPCVOID>(uintptr_t{address}), &value,
+                         sizeof value, &read) ||
+      read != sizeof value) {
+    return 0;
+  }
+  return value;
+}
+
+uint8_t GameDriver::ReadByte(uint32_t address) const {
+  uint8_t value = 0;
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(process_.get(), reinterpret_cast<LPCVOID>(uintptr_t{address}), &value,
+                         1, &read) ||
+      read != 1) {
+    return 0;
+  }
+  return value;
+}
+
+std::vector<SafeCell> GameDriver::SafeCells() const {
+  std::vector<SafeCell> cells;
+  const int32_t width = ReadInt(game_layout::kWidthAddress);
+  const int32_t height = ReadInt(game_layout::kHeightAddress);
+  for (int32_t y = 1; y <= height; ++y) {
+    for (int32_t x = 1; x <= width; ++x) {
+      if (Cell(x, y) == game_layout::kUnopened) cells.push_back({x, y});
+    }
+  }
+  return cells;
+}
+
+void GameDriver::Kill() {
+  if (!process_.valid()) return;
+  TerminateProcess(process_.get(), 1);
+  WaitForSingleObject(process_.get(), 10000);
+}
+
+PinnedPages::PinnedPages(uint32_t address, uint32_t pageCount) : pageCount_(pageCount) {
+  // Reservations start on 64 KB boundaries: take the whole stretch from the one below.
+  const uintptr_t start = address & ~uintptr_t{0xFFFF};
+  const SIZE_T size = address - start + SIZE_T{pageCount} * 4096;
+  region_ = VirtualAlloc(reinterpret_cast<void*>(start), size, MEM_RESERVE | MEM_COMMIT,
+                         PAGE_READWRITE);
+  if (region_ != reinterpret_cast<void*>(start)) {
+    if (region_) VirtualFree(region_, 0, MEM_RELEASE);
+    region_ = nullptr;
+    return;
+  }
+  base_ = reinterpret_cast<void*>(uintptr_t{address});
+}
+
+PinnedPages::~PinnedPages() {
+  if (region_) VirtualFree(region_, 0, MEM_RELEASE);
+}
+
+bool PinnedPages::Forbid(uint32_t page) {
+  DWORD old = 0;
+  return base_ && page < pageCount_ &&
+         VirtualProtect(bytes() + page * 4096, 4096, PAGE_NOACCESS, &old) != FALSE;
+}

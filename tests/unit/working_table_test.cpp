@@ -1,0 +1,71 @@
+#include "app/working_table.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/file.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST(WorkingTable, NoCurrentTableBeforeAnyAnalysis) {
+  EXPECT_EQ(GetRecordCount(), 0);
+  EXPECT_EQ(ReadField("X").type, FieldType::None);
+}
+
+TEST(WorkingTable, LinkHoldsIntegerCellsInLinkEdb) {
+  TempFolder folder(true);
+  EXPECT_STREQ(SAFE_CELL_TABLE, "link");
+  EXPECT_STREQ(SAFE_CELL_FILE, "link.EDB");
+  const std::vector<FieldInf> fields = SafeCellFieldList();
+  ASSERT_EQ(fields.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(fields[i].name, i == 0 ? "X" : "Y");
+    EXPECT_EQ(fields[i].type, FieldType::Integer);
+    EXPECT_EQ(fields[i].maxTextLength, 20);
+  }
+
+  // The analysis's sequence, as it runs on the process-wide store.
+  RemoveFile(SAFE_CELL_FILE);
+  ASSERT_TRUE(CreateTable(SAFE_CELL_TABLE, fields));
+  ASSERT_TRUE(FileExists(SAFE_CELL_FILE));
+  ASSERT_TRUE(OpenTable(SAFE_CELL_TABLE));
+  ASSERT_TRUE(AddBlankRecord());
+  ASSERT_TRUE(WriteField("X", 3));
+  ASSERT_TRUE(WriteField("Y", 2));
+  // Later analyses find it open: nothing is recreated or reopened.
+  EXPECT_FALSE(RemoveFile(SAFE_CELL_FILE));
+  EXPECT_FALSE(CreateTable(SAFE_CELL_TABLE, fields));
+  EXPECT_FALSE(OpenTable(SAFE_CELL_TABLE));
+  EXPECT_EQ(GetRecordCount(), 1);
+  ASSERT_TRUE(GoToRecord(1));
+  EXPECT_EQ(FieldValueToInt32(ReadField("X")), 3);
+  EXPECT_EQ(FieldValueToInt32(ReadField("Y")), 2);
+  ProcessTableStore().CloseAll();
+}
+
+TEST(CellPlacement, PointFromGlobalsAsTheyAreNow) {
+  const struct {
+    int32_t pitch, firstX, firstY;
+    SafeCell cell;
+    int32_t x, y;
+  } cases[] = {
+      {16, 50, 60, {3, 2}, 82, 76},
+      {16, 50, 60, {1, 1}, 50, 60},  // the first cell itself
+      {16, -5, -7, {2, 3}, 11, 25},  // cursor left of / above the client area
+      {0, 50, 60, {30, 16}, 50, 60},  // before any analysis the pitch is 0
+      {16, 2147483600, 0, {9, 1}, INT32_MIN, 0},  // beyond 32 bits: the lowest value
+  };
+  for (const auto& c : cases) {
+    g_cellPitch = c.pitch;
+    g_firstCellX = c.firstX;
+    g_firstCellY = c.firstY;
+    const ScreenPoint p = CellPoint(c.cell);
+    EXPECT_EQ(p.x, c.x) << c.cell.X << "," << c.cell.Y;
+    EXPECT_EQ(p.y, c.y) << c.cell.X << "," << c.cell.Y;
+  }
+  g_cellPitch = 0;
+  g_firstCellX = 0;
+  g_firstCellY = 0;
+}
+
+}  // namespace
