@@ -250,8 +250,11 @@ TEST_F(ConfigWindowTest, SaveWritesTheBoxesAsTheyStandAndReloads) {
   }
 }
 
-TEST_F(ConfigWindowTest, ClosingWithoutSavingKeepsFileAndValues) {
+TEST_F(ConfigWindowTest, ShowsTheLoadedValuesAndClosingWithoutSavingChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(StartWith(kNineValues));
+  // Edited by hand while the program runs: the window does not show it.
+  const std::string byHand = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7";
+  WriteWholeFile(app_.folder().File("alink.ini"), byHand);
   for (const bool byEsc : {true, false}) {
     SCOPED_TRACE(byEsc ? "Esc" : "close box");
     HWND window = OpenConfigWindow(app_);
@@ -265,7 +268,7 @@ TEST_F(ConfigWindowTest, ClosingWithoutSavingKeepsFileAndValues) {
       CloseByCloseBox(window);
     }
     ASSERT_TRUE(WaitUntilGone(window));
-    EXPECT_EQ(File(), kNineValues);
+    EXPECT_EQ(File(), byHand);
   }
   HWND window = OpenConfigWindow(app_);
   ASSERT_NE(window, nullptr);
