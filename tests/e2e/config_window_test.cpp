@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/config_window.h"
+#include "platform/runtime/unique_handle.h"
 #include "platform/runtime/wide_text.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/test_support.h"
@@ -273,6 +274,25 @@ TEST_F(ConfigWindowTest, ShowsTheLoadedValuesAndClosingWithoutSavingChangesNothi
   HWND window = OpenConfigWindow(app_);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(Shown(window), kNineFields);
+}
+
+TEST_F(ConfigWindowTest, SavingOverAFileHeldOpenClosesAndLoadsTheFileAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(kNineValues));
+  const std::string path = app_.folder().File("alink.ini");
+  WriteWholeFile(path, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7");
+  // Another program reads it and lets nobody delete or write it meanwhile.
+  UniqueHandle held(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held.valid());
+  HWND window = OpenConfigWindow(app_);
+  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(EnterText(Box(window, 1), "FFFF"));
+  AppDriver::Click(AppDriver::Control(window, ConfigWindow, "按钮EX1"));
+  ASSERT_TRUE(WaitUntilGone(window));
+  EXPECT_EQ(File(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7");
+  window = OpenConfigWindow(app_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Shown(window), Fields({"1", "2", "3", "4", "5", "6", "7"}));
 }
 
 }  // namespace
