@@ -1,11 +1,468 @@
 #include "platform/runtime/window.h"
 
-// Windows from templates are not built yet: nothing loads, reads give 0 and writes do nothing.
-void LoadStartupWindow(const WindowTemplate&) {}
-bool LoadWindow(const WindowTemplate&, const WindowTemplate*, bool) { return false; }
-void UnloadWindow(const WindowTemplate&) {}
-HWND GetWindowHandle(const WindowTemplate&) { return nullptr; }
-int32_t ReadProperty(const WindowTemplate&, const char*, Property) { return 0; }
-std::string ReadTextProperty(const WindowTemplate&, const char*, Property) { return {}; }
-void WriteProperty(const WindowTemplate&, const char*, Property, int32_t) {}
-void WriteProperty(const WindowTemplate&, const char*, Property, const std::string&) {}
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/exui/kit.h"
+#include "platform/runtime/program.h"
+#include "platform/runtime/ui_thread.h"
+#include "platform/runtime/wide_text.h"
+
+namespace {
+
+const wchar_t kWindowClass[] = L"ZorvaneWindow";
+constexpr UINT kUnloadMessage = WM_APP + 2;
+constexpr int kFirstControlId = 100;
+
+struct LoadedWindow {
+  const WindowTemplate* layout = nullptr;
+  HWND window = nullptr;
+  std::vector<HWND> controls;  // in template order; nullptr never stays (building fails)
+  bool built = false;          // events are raised only from here on
+  bool startup = false;
+  bool destroyed = false;
+  std::vector<HWND> disabledByModal;
+  HWND lastFocus = nullptr;
+};
+
+// Touched on the UI thread only, except for the lookup of handles under the lock.
+std::mutex g_windowsLock;
+std::vector<std::shared_ptr<LoadedWindow>> g_windows;
+
+std::shared_ptr<LoadedWindow> Find(const WindowTemplate& layout) {
+  std::lock_guard<std::mutex> lock(g_windowsLock);
+  for (const auto& loaded : g_windows) {
+    if (loaded->layout == &layout && !loaded->destroyed) return loaded;
+  }
+  return nullptr;
+}
+
+LoadedWindow* FromHandle(HWND window) {
+  return reinterpret_cast<LoadedWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void Raise(LoadedWindow* loaded, EventHandler handler) {
+  if (handler == nullptr || loaded == nullptr || !loaded->built || ProgramIsEnding()) return;
+  handler();
+}
+
+int IndexOf(const WindowTemplate& layout, const char* control) {
+  for (size_t i = 0; i < layout.controls.size(); ++i) {
+    if (std::string(layout.controls[i].name) == control) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+HWND Target(const WindowTemplate& layout, const char* control) {
+  const auto loaded = Find(layout);
+  if (loaded == nullptr) return nullptr;
+  if (control == nullptr) return loaded->window;
+  const int index = IndexOf(layout, control);
+  if (index < 0 || static_cast<size_t>(index) >= loaded->controls.size()) return nullptr;
+  return loaded->controls[static_cast<size_t>(index)];
+}
+
+// Gives back the input that a modal window took from the others.
+void EnableOthers(LoadedWindow* loaded) {
+  for (HWND other : loaded->disabledByModal) {
+    if (IsWindow(other)) EnableWindow(other, TRUE);
+  }
+  loaded->disabledByModal.clear();
+}
+
+std::vector<HWND> FocusOrder(LoadedWindow* loaded) {
+  std::vector<HWND> order;
+  for (size_t i = 0; i < loaded->controls.size(); ++i) {
+    HWND control = loaded->controls[i];
+    if (KitControlTakesFocus(loaded->layout->controls[i].kind) && IsWindowVisible(control) &&
+        IsWindowEnabled(control)) {
+      order.push_back(control);
+    }
+  }
+  return order;
+}
+
+// The control (a direct child of the window) that holds the focus, or nullptr.
+HWND FocusedControl(HWND window) {
+  HWND focus = GetFocus();
+  while (focus != nullptr && GetParent(focus) != window) focus = GetParent(focus);
+  return focus;
+}
+
+void FocusFirst(LoadedWindow* loaded) {
+  const std::vector<HWND> order = FocusOrder(loaded);
+  if (loaded->lastFocus != nullptr && IsWindow(loaded->lastFocus) &&
+      std::find(order.begin(), order.end(), loaded->lastFocus) != order.end()) {
+    SetFocus(loaded->lastFocus);
+  } else if (!order.empty()) {
+    SetFocus(order.front());
+  } else {
+    SetFocus(loaded->window);
+  }
+}
+
+void MoveFocus(LoadedWindow* loaded, bool backwards) {
+  const std::vector<HWND> order = FocusOrder(loaded);
+  if (order.empty()) return;
+  const auto current = std::find(order.begin(), order.end(), FocusedControl(loaded->window));
+  size_t next = 0;
+  if (current == order.end()) {
+    next = backwards ? order.size() - 1 : 0;
+  } else {
+    const size_t at = static_cast<size_t>(current - order.begin());
+    next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+  }
+  SetFocus(order[next]);
+}
+
+void Close(HWND window, LoadedWindow* loaded) {
+  // The others take input again before this one goes, so that activation returns to them.
+  EnableOthers(loaded);
+  DestroyWindow(window);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LoadedWindow* loaded = FromHandle(window);
+  switch (message) {
+    case WM_NCCREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      SetWindowLongPtrW(window, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      break;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      PaintKitWindow(window, dc);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_COMMAND: {
+      const int index = static_cast<int>(LOWORD(wParam)) - kFirstControlId;
+      if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && loaded != nullptr && index >= 0 &&
+          static_cast<size_t>(index) < loaded->layout->controls.size()) {
+        Raise(loaded, loaded->layout->controls[static_cast<size_t>(index)].onClick);
+      }
+      return 0;
+    }
+    case WM_SETTEXT: {
+      // The caption bar shows the window's caption.
+      const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+      return result;
+    }
+    case WM_MOVE:
+      Raise(loaded, loaded != nullptr ? loaded->layout->onPositionChanged : nullptr);
+      return 0;
+    case WM_SIZE:
+      Raise(loaded, loaded != nullptr ? loaded->layout->onSizeChanged : nullptr);
+      return 0;
+    case WM_ACTIVATE:
+      if (loaded == nullptr) break;
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focused = FocusedControl(window);
+        if (focused != nullptr) loaded->lastFocus = focused;
+      } else if (loaded->built) {
+        FocusFirst(loaded);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (loaded != nullptr && loaded->built) FocusFirst(loaded);
+      return 0;
+    case WM_CLOSE:
+      if (loaded != nullptr) Close(window, loaded);
+      return 0;
+    case kUnloadMessage:
+      if (loaded != nullptr) Close(window, loaded);
+      return 0;
+    case WM_DESTROY:
+      if (loaded != nullptr) {
+        EnableOthers(loaded);
+        Raise(loaded, loaded->layout->onDestroying);
+        if (loaded->startup && !ProgramIsEnding()) PostQuitMessage(0);
+      }
+      return 0;
+    case WM_NCDESTROY:
+      if (loaded != nullptr) {
+        std::lock_guard<std::mutex> lock(g_windowsLock);
+        loaded->destroyed = true;
+        loaded->window = nullptr;
+        g_windows.erase(std::remove_if(g_windows.begin(), g_windows.end(),
+                                       [loaded](const std::shared_ptr<LoadedWindow>& entry) {
+                                         return entry.get() == loaded;
+                                       }),
+                        g_windows.end());
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      }
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterWindowClass() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+  windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  windowClass.lpszClassName = kWindowClass;
+  registered = RegisterClassExW(&windowClass) != 0;
+}
+
+// Builds the window and its controls, raising no event; nullptr when anything fails.
+std::shared_ptr<LoadedWindow> Build(const WindowTemplate& layout, HWND owner, bool startup) {
+  RegisterWindowClass();
+  auto loaded = std::make_shared<LoadedWindow>();
+  loaded->layout = &layout;
+  loaded->startup = startup;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - layout.width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - layout.height) / 2;
+  const std::wstring caption = GbkToWide(layout.caption != nullptr ? layout.caption : "");
+  // A popup whose whole area the kit draws: its own caption bar, no system frame, so the
+  // template's places are measured from the window's top-left corner.
+  const DWORD exStyle = owner == nullptr ? WS_EX_APPWINDOW : 0;
+  HWND window = CreateWindowExW(exStyle, kWindowClass, caption.c_str(),
+                                WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, left, top, layout.width,
+                                layout.height, owner, nullptr, GetModuleHandleW(nullptr),
+                                loaded.get());
+  if (window == nullptr) return nullptr;
+  loaded->window = window;
+  {
+    std::lock_guard<std::mutex> lock(g_windowsLock);
+    g_windows.push_back(loaded);
+  }
+  const int iconId = layout.iconResource != 0 ? layout.iconResource : 1;
+  HICON bigIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                                MAKEINTRESOURCEW(iconId), IMAGE_ICON, 32, 32, 0));
+  HICON smallIcon = static_cast<HICON>(LoadImageW(
+      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, 0));
+  if (bigIcon != nullptr) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  if (smallIcon != nullptr) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+
+  const int captionHeight = KitCaptionHeight(layout);
+  for (size_t i = 0; i < layout.controls.size(); ++i) {
+    HWND control = CreateKitControl(window, layout.controls[i],
+                                    kFirstControlId + static_cast<int>(i), captionHeight, iconId);
+    if (control == nullptr) {
+      DestroyWindow(window);
+      return nullptr;
+    }
+    loaded->controls.push_back(control);
+  }
+  // The caption bar lies under every other control that reaches into it.
+  for (size_t i = 0; i < layout.controls.size(); ++i) {
+    if (layout.controls[i].kind == ControlKind::WindowEx) {
+      SetWindowPos(loaded->controls[i], HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  return loaded;
+}
+
+// Created, then position changed, then size changed, each only while the window exists.
+void RaiseFirstEvents(const std::shared_ptr<LoadedWindow>& loaded) {
+  loaded->built = true;
+  Raise(loaded.get(), loaded->layout->onCreated);
+  if (loaded->destroyed) return;
+  Raise(loaded.get(), loaded->layout->onPositionChanged);
+  if (loaded->destroyed) return;
+  Raise(loaded.get(), loaded->layout->onSizeChanged);
+}
+
+void Show(const std::shared_ptr<LoadedWindow>& loaded) {
+  if (loaded->destroyed) return;
+  ShowWindow(loaded->window, SW_SHOWNORMAL);
+  SetForegroundWindow(loaded->window);
+  FocusFirst(loaded.get());
+}
+
+BOOL CALLBACK DisableOther(HWND other, LPARAM parameter) {
+  auto* loaded = reinterpret_cast<LoadedWindow*>(parameter);
+  if (other != loaded->window && IsWindowEnabled(other) && IsWindowVisible(other)) {
+    EnableWindow(other, FALSE);
+    loaded->disabledByModal.push_back(other);
+  }
+  return TRUE;
+}
+
+void RunModal(const std::shared_ptr<LoadedWindow>& loaded, HWND owner) {
+  if (loaded->destroyed) return;
+  EnumThreadWindows(GetCurrentThreadId(), DisableOther, reinterpret_cast<LPARAM>(loaded.get()));
+  Show(loaded);
+  MSG msg;
+  while (!loaded->destroyed) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop further up
+      if (!loaded->destroyed) Close(loaded->window, loaded.get());
+      break;
+    }
+    if (got < 0) break;
+    DispatchUiMessage(msg);
+  }
+  EnableOthers(loaded.get());
+  if (owner != nullptr && IsWindow(owner)) SetForegroundWindow(owner);
+}
+
+template <typename Result>
+Result OnUiThread(const std::function<Result()>& operation) {
+  Result result{};
+  RunOnUiThread([&] { result = operation(); });
+  return result;
+}
+
+}  // namespace
+
+bool TranslateWindowKeys(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.hwnd == nullptr) return false;
+  if (msg.wParam != VK_TAB && msg.wParam != VK_ESCAPE) return false;
+  HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+  LoadedWindow* loaded = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_windowsLock);
+    for (const auto& entry : g_windows) {
+      if (entry->window == root) loaded = entry.get();
+    }
+  }
+  if (loaded == nullptr || !IsWindowEnabled(root)) return false;
+  if (msg.wParam == VK_ESCAPE) {
+    PostMessageW(root, WM_CLOSE, 0, 0);
+    return true;
+  }
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  MoveFocus(loaded, GetKeyState(VK_SHIFT) < 0);
+  return true;
+}
+
+void LoadStartupWindow(const WindowTemplate& window) {
+  BindUiThread();
+  const auto loaded = Build(window, nullptr, true);
+  if (loaded == nullptr) FatalRuntimeError(0, "载入启动窗口失败");
+  RaiseFirstEvents(loaded);
+  Show(loaded);
+}
+
+bool LoadWindow(const WindowTemplate& window, const WindowTemplate* parent, bool modal) {
+  if (!IsUiThread()) {
+    return OnUiThread<bool>([&] { return LoadWindow(window, parent, modal); });
+  }
+  BindUiThread();
+  if (Find(window) != nullptr) return false;  // one window per template
+  HWND owner = parent != nullptr ? GetWindowHandle(*parent) : nullptr;
+  if (owner == nullptr && modal) owner = GetActiveWindow();
+  const auto loaded = Build(window, owner, false);
+  if (loaded == nullptr) return false;
+  RaiseFirstEvents(loaded);
+  if (modal) {
+    RunModal(loaded, owner);
+  } else {
+    Show(loaded);
+  }
+  return true;
+}
+
+void UnloadWindow(const WindowTemplate& window) {
+  const auto loaded = Find(window);
+  if (loaded != nullptr) PostMessageW(loaded->window, kUnloadMessage, 0, 0);
+}
+
+HWND GetWindowHandle(const WindowTemplate& window) {
+  const auto loaded = Find(window);
+  return loaded != nullptr ? loaded->window : nullptr;
+}
+
+int ControlId(const WindowTemplate& window, const char* control) {
+  const int index = IndexOf(window, control);
+  return index < 0 ? 0 : kFirstControlId + index;
+}
+
+int32_t ReadProperty(const WindowTemplate& window, const char* control, Property property) {
+  return OnUiThread<int32_t>([&]() -> int32_t {
+    HWND target = Target(window, control);
+    if (target == nullptr) return 0;
+    RECT rect;
+    switch (property) {
+      case Property::Disabled:
+        return IsWindowEnabled(target) ? 0 : 1;
+      case Property::Width:
+        GetWindowRect(target, &rect);
+        return rect.right - rect.left;
+      case Property::Height:
+        GetWindowRect(target, &rect);
+        return rect.bottom - rect.top;
+      case Property::Position:
+        return static_cast<int32_t>(SendMessageW(target, EXM_GETPOSITION, 0, 0));
+      case Property::Maximum:
+        return static_cast<int32_t>(SendMessageW(target, EXM_GETMAXIMUM, 0, 0));
+      case Property::BackgroundColour:
+        return static_cast<int32_t>(SendMessageW(target, EXM_GETBACKCOLOUR, 0, 0));
+      case Property::Content:
+        return 0;
+    }
+    return 0;
+  });
+}
+
+std::string ReadTextProperty(const WindowTemplate& window, const char* control,
+                             Property property) {
+  return OnUiThread<std::string>([&]() -> std::string {
+    HWND target = Target(window, control);
+    if (target == nullptr || property != Property::Content) return {};
+    const LRESULT length = SendMessageW(target, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT got = SendMessageW(target, WM_GETTEXT, text.size(),
+                                     reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(got));
+    return WideToGbk(text);
+  });
+}
+
+void WriteProperty(const WindowTemplate& window, const char* control, Property property,
+                   int32_t value) {
+  RunOnUiThread([&] {
+    HWND target = Target(window, control);
+    if (target == nullptr) return;
+    RECT rect;
+    GetWindowRect(target, &rect);
+    const UINT keep = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    const WPARAM number = static_cast<WPARAM>(static_cast<intptr_t>(value));
+    switch (property) {
+      case Property::Disabled:
+        EnableWindow(target, value == 0);
+        break;
+      case Property::Width:
+        SetWindowPos(target, nullptr, 0, 0, value, rect.bottom - rect.top, keep);
+        break;
+      case Property::Height:
+        SetWindowPos(target, nullptr, 0, 0, rect.right - rect.left, value, keep);
+        break;
+      case Property::Position:
+        SendMessageW(target, EXM_SETPOSITION, number, 0);
+        break;
+      case Property::Maximum:
+        SendMessageW(target, EXM_SETMAXIMUM, number, 0);
+        break;
+      case Property::BackgroundColour:
+        SendMessageW(target, EXM_SETBACKCOLOUR, static_cast<WPARAM>(static_cast<uint32_t>(value)), 0);
+        break;
+      case Property::Content:
+        break;
+    }
+  });
+}
+
+void WriteProperty(const WindowTemplate& window, const char* control, Property property,
+                   const std::string& value) {
+  RunOnUiThread([&] {
+    HWND target = Target(window, control);
+    if (target == nullptr || property != Property::Content) return;
+    SendMessageW(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(GbkToWide(value).c_str()));
+  });
+}

@@ -64,6 +64,10 @@ void UnloadWindow(const WindowTemplate& window);
 // The handle of the loaded window; nullptr when it is not loaded.
 HWND GetWindowHandle(const WindowTemplate& window);
 
+// The child-window id of the named control: 100 + its position in the template, so another
+// process finds it with GetDlgItem. 0 when the template has no such control.
+int ControlId(const WindowTemplate& window, const char* control);
+
 // control nullptr stands for the window itself. From any thread: a call on another thread
 // is carried out on the UI thread. An unknown window or control reads 0 or "" and takes no write.
 int32_t ReadProperty(const WindowTemplate& window, const char* control, Property property);

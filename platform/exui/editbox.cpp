@@ -1,0 +1,166 @@
+// EditboxEx: a flat framed box around the system's edit control, which does the editing.
+// The box answers for it: WM_SETTEXT/WM_GETTEXT reach the edit, the focus passes to it.
+// Every box keeps its text exactly, line breaks included; a multi-line box (the log) shows
+// its newest line after every change of text.
+#include "platform/exui/controls.h"
+#include "platform/exui/kit.h"
+#include "platform/exui/theme.h"
+#include "platform/runtime/wide_text.h"
+
+namespace {
+
+const wchar_t kClass[] = L"ExuiEditboxEx";
+const wchar_t kEditSubclass[] = L"ExuiEditboxEx.Procedure";
+
+struct Editbox {
+  HWND edit = nullptr;
+  HFONT font = nullptr;
+  HBRUSH background = nullptr;
+  HBRUSH disabledBackground = nullptr;
+  bool multiline = false;
+  bool focused = false;
+};
+
+// A single-line box keeps Enter out, as the system's single-line edit does.
+LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto previous = reinterpret_cast<WNDPROC>(GetPropW(edit, kEditSubclass));
+  if ((message == WM_CHAR && (wParam == L'\r' || wParam == L'\n')) ||
+      (message == WM_KEYDOWN && wParam == VK_RETURN)) {
+    return 0;
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    RemovePropW(edit, kEditSubclass);
+  }
+  return CallWindowProcW(previous, edit, message, wParam, lParam);
+}
+
+void Layout(HWND window, Editbox* box) {
+  RECT rect;
+  GetClientRect(window, &rect);
+  if (box->multiline) {
+    MoveWindow(box->edit, 5, 4, rect.right - 6, rect.bottom - 5, TRUE);
+    return;
+  }
+  HDC dc = GetDC(box->edit);
+  HGDIOBJ old = SelectObject(dc, box->font);
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(box->edit, dc);
+  const int lineHeight = metrics.tmHeight + 1;
+  const int top = (rect.bottom - lineHeight) / 2;
+  MoveWindow(box->edit, 6, top > 1 ? top : 1, rect.right - 12, lineHeight, TRUE);
+}
+
+void ShowNewestLine(Editbox* box) {
+  if (box->multiline) SendMessageW(box->edit, WM_VSCROLL, SB_BOTTOM, 0);
+}
+
+void OnPaint(HWND window, Editbox* box) {
+  BufferedPaint paint(window);
+  const bool enabled = IsWindowEnabled(window) != FALSE;
+  FillRounded(paint.dc(), paint.rect(), enabled ? kWhite : kDisabledBack,
+              box->focused ? kAccent : kBorder);
+  // The pixels just outside the corners belong to the window's background.
+  const RECT& r = paint.rect();
+  for (const POINT corner : {POINT{0, 0}, POINT{r.right - 1, 0}, POINT{0, r.bottom - 1},
+                             POINT{r.right - 1, r.bottom - 1}}) {
+    SetPixelV(paint.dc(), corner.x, corner.y, kKitWindowBack);
+  }
+}
+
+LRESULT CALLBACK EditboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Editbox* box = StateOf<Editbox>(window);
+  switch (message) {
+    case WM_NCCREATE: {
+      auto* created = new Editbox();
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+      break;
+    }
+    case WM_CREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      const auto* control = static_cast<const ControlTemplate*>(create->lpCreateParams);
+      box->multiline = control->multiline;
+      box->font = CreateKitFont(14);
+      box->background = CreateSolidBrush(kWhite);
+      box->disabledBackground = CreateSolidBrush(kDisabledBack);
+      // Multi-line underneath in every box, so that a text with line breaks is kept whole.
+      DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_NOHIDESEL;
+      style |= box->multiline ? (ES_AUTOVSCROLL | WS_VSCROLL) : ES_AUTOHSCROLL;
+      if (control->readOnly) style |= ES_READONLY;
+      box->edit = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, window, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+      if (box->edit == nullptr) return -1;
+      SendMessageW(box->edit, WM_SETFONT, reinterpret_cast<WPARAM>(box->font), FALSE);
+      SendMessageW(box->edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+      SendMessageW(box->edit, EM_SETLIMITTEXT, 0, 0);
+      if (!box->multiline) {
+        SetPropW(box->edit, kEditSubclass,
+                 reinterpret_cast<HANDLE>(GetWindowLongPtrW(box->edit, GWLP_WNDPROC)));
+        SetWindowLongPtrW(box->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc));
+      }
+      SetWindowTextW(box->edit, GbkToWide(control->text != nullptr ? control->text : "").c_str());
+      Layout(window, box);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      if (box != nullptr) {
+        DeleteObject(box->font);
+        DeleteObject(box->background);
+        DeleteObject(box->disabledBackground);
+        delete box;
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      }
+      break;
+    case WM_SIZE:
+      if (box->edit != nullptr) Layout(window, box);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      OnPaint(window, box);
+      return 0;
+    case WM_SETTEXT: {
+      const LRESULT result = SendMessageW(box->edit, WM_SETTEXT, wParam, lParam);
+      ShowNewestLine(box);
+      return result;
+    }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      return SendMessageW(box->edit, message, wParam, lParam);
+    case WM_SETFOCUS:
+      SetFocus(box->edit);
+      return 0;
+    case WM_ENABLE:
+      EnableWindow(box->edit, static_cast<BOOL>(wParam));
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lParam) == box->edit &&
+          (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS)) {
+        box->focused = HIWORD(wParam) == EN_SETFOCUS;
+        InvalidateRect(window, nullptr, FALSE);
+      }
+      return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      const bool enabled = IsWindowEnabled(window) != FALSE;
+      SetTextColor(dc, enabled ? kText : kTextDisabled);
+      SetBkColor(dc, enabled ? kWhite : kDisabledBack);
+      return reinterpret_cast<LRESULT>(enabled ? box->background : box->disabledBackground);
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND CreateKitEditbox(HWND parent, const ControlTemplate& control, int id) {
+  RegisterKitClass(kClass, EditboxProc, LoadCursorW(nullptr, MAKEINTRESOURCEW(32513)));
+  return CreateWindowExW(0, kClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN,
+                         control.left, control.top, control.width, control.height, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         GetModuleHandleW(nullptr), const_cast<ControlTemplate*>(&control));
+}

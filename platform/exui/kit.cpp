@@ -1,0 +1,59 @@
+#include "platform/exui/kit.h"
+
+#include <algorithm>
+
+#include "platform/exui/controls.h"
+#include "platform/exui/theme.h"
+
+void RegisterKitClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor) {
+  WNDCLASSEXW existing = {};
+  existing.cbSize = sizeof(existing);
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &existing)) return;
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = cursor != nullptr ? cursor : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+  windowClass.lpszClassName = name;
+  RegisterClassExW(&windowClass);
+}
+
+HWND CreateKitControl(HWND parent, const ControlTemplate& control, int id, int captionHeight,
+                      int iconResource) {
+  switch (control.kind) {
+    case ControlKind::WindowEx:
+      return CreateWindowPart(parent, id, captionHeight, iconResource);
+    case ControlKind::SuperbuttonEx:
+    case ControlKind::ButtonEx:
+      return CreateKitButton(parent, control, id);
+    case ControlKind::LabelEx:
+      return CreateKitLabel(parent, control, id);
+    case ControlKind::EditboxEx:
+      return CreateKitEditbox(parent, control, id);
+    case ControlKind::ProgressbarEx:
+      return CreateKitProgressbar(parent, control, id);
+  }
+  return nullptr;
+}
+
+bool KitControlTakesFocus(ControlKind kind) {
+  return kind == ControlKind::SuperbuttonEx || kind == ControlKind::ButtonEx ||
+         kind == ControlKind::EditboxEx;
+}
+
+int KitCaptionHeight(const WindowTemplate& window) {
+  int top = window.height;
+  for (const ControlTemplate& control : window.controls) {
+    if (control.kind != ControlKind::WindowEx) top = std::min(top, static_cast<int>(control.top));
+  }
+  // A gap of 8 pixels below the bar where there is room, a bar of 24 to 32 pixels.
+  return std::max(24, std::min(32, top - 8));
+}
+
+void PaintKitWindow(HWND window, HDC dc) {
+  RECT rect;
+  GetClientRect(window, &rect);
+  FillSolid(dc, rect, kKitWindowBack);
+  FrameSolid(dc, rect, kAccent);
+}
