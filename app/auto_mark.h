@@ -2,5 +2,14 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
+extern const char MARK_TEXT[];  // "■", GBK A1 F6
+constexpr int32_t MARK_FONT_HEIGHT = 8;
+
+// The thread of one F2 press: runs AutoMark; the parameter and exit code mean nothing.
 DWORD WINAPI AutoMarkThreadProc(LPVOID parameter);
+
+// Takes the window under the cursor as the game window and the cursor as the first cell's
+// centre, marks every record of the working table in order without changing it, and logs.
 void AutoMark();

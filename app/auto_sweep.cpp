@@ -1,6 +1,65 @@
 #include "app/auto_sweep.h"
 
-// The sweep is not built yet.
-DWORD WINAPI AutoSweepThreadProc(LPVOID) { return 0; }
-void AutoSweep() {}
-void ClickSafeCells() {}
+#include "app/cursor.h"
+#include "app/log.h"
+#include "app/main_window.h"
+#include "app/mouse_message.h"
+#include "app/working_table.h"
+#include "platform/runtime/random.h"
+#include "platform/tablestore/table_store.h"
+
+namespace {
+
+struct Pass {
+  bool picked = false;   // a record was taken
+  bool removed = false;  // and the table is one record shorter for it
+  SafeCell cell;
+};
+
+// Picks a random record, reads it and removes it, all under the store's lock so no other
+// press or analysis moves the current record in between. Talks to no window.
+Pass TakeRandomRecord() {
+  Pass pass;
+  WithTableLock([&pass] {
+    const int32_t count = GetRecordCount();
+    if (count <= 0) return;
+    GoToRecord(GetRandomNumber(1, GetRecordCount()));
+    pass.cell.X = FieldValueToInt32(ReadField("X"));
+    pass.cell.Y = FieldValueToInt32(ReadField("Y"));
+    pass.picked = true;
+    const bool deleted = DeleteRecord();
+    const bool purged = PurgeDeletedRecords();
+    pass.removed = deleted && purged && GetRecordCount() < count;
+  });
+  return pass;
+}
+
+}  // namespace
+
+DWORD WINAPI AutoSweepThreadProc(LPVOID) {
+  AutoSweep();
+  return 0;
+}
+
+void AutoSweep() {
+  const HWND window = GetWindowUnderCursor();
+  g_targetWindow = window;
+  const ScreenPoint firstCell = GetCursorClientPos(window);
+  g_firstCellX = firstCell.x;
+  g_firstCellY = firstCell.y;
+  ClickSafeCells();
+}
+
+void ClickSafeCells() {
+  for (;;) {
+    const Pass pass = TakeRandomRecord();
+    if (!pass.picked) break;
+    // The placement globals are read afresh for every cell: a later press moves the rest.
+    const ScreenPoint point = CellPoint(pass.cell);
+    PostMouseMessage(g_targetWindow, point.x, point.y, BUTTON_LEFT);
+    // A store that will not let the record go would hand it back for ever.
+    if (!pass.removed) break;
+  }
+  WriteProperty(MainWindow, "超级按钮EX1", Property::Disabled, 0);
+  AppendLogLine("自动扫雷完毕.");
+}

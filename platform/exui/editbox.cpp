@@ -57,6 +57,27 @@ void ShowNewestLine(Editbox* box) {
   if (box->multiline) SendMessageW(box->edit, WM_VSCROLL, SB_BOTTOM, 0);
 }
 
+// A text that only adds to the end of a multi-line box's text (the log's every append) is
+// added at the end: the edit control then lays out the new lines only, not the whole log.
+LRESULT SetText(Editbox* box, const wchar_t* text) {
+  const std::wstring wanted = text != nullptr ? text : L"";
+  if (box->multiline) {
+    const std::wstring current = WindowTextOf(box->edit);
+    if (wanted.size() > current.size() && wanted.compare(0, current.size(), current) == 0) {
+      const WPARAM end = current.size();
+      SendMessageW(box->edit, EM_SETSEL, end, static_cast<LPARAM>(end));
+      SendMessageW(box->edit, EM_REPLACESEL, FALSE,
+                   reinterpret_cast<LPARAM>(wanted.c_str() + current.size()));
+      ShowNewestLine(box);
+      return TRUE;
+    }
+  }
+  const LRESULT result = SendMessageW(box->edit, WM_SETTEXT, 0,
+                                      reinterpret_cast<LPARAM>(wanted.c_str()));
+  ShowNewestLine(box);
+  return result;
+}
+
 void OnPaint(HWND window, Editbox* box) {
   BufferedPaint paint(window);
   const bool enabled = IsWindowEnabled(window) != FALSE;
@@ -121,11 +142,8 @@ LRESULT CALLBACK EditboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT:
       OnPaint(window, box);
       return 0;
-    case WM_SETTEXT: {
-      const LRESULT result = SendMessageW(box->edit, WM_SETTEXT, wParam, lParam);
-      ShowNewestLine(box);
-      return result;
-    }
+    case WM_SETTEXT:
+      return SetText(box, reinterpret_cast<const wchar_t*>(lParam));
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       return SendMessageW(box->edit, message, wParam, lParam);

@@ -25,11 +25,26 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
   return FALSE;
 }
 
-void SendMouse(DWORD flags) {
+// Every mouse input carries the point it happens at: a button pressed right after a move
+// must not land where the cursor was before.
+void SendMouse(POINT point, DWORD flags) {
   INPUT input = {};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
+  input.mi.dx = MulDiv(point.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(point.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof(input));
+}
+
+void MoveCursor(POINT point) {
+  SendMouse(point, 0);
+  WaitFor(
+      [&] {
+        POINT now = {};
+        GetCursorPos(&now);
+        return now.x == point.x && now.y == point.y;
+      },
+      2000);
 }
 
 }  // namespace
@@ -87,32 +102,29 @@ HWND AppDriver::MainControl(const char* name) const {
 }
 
 void AppDriver::Click(HWND control) {
-  SetForegroundWindow(GetAncestor(control, GA_ROOT));
+  HWND root = GetAncestor(control, GA_ROOT);
+  if (IsWindowEnabled(root)) SetForegroundWindow(root);
   RECT rect;
   GetWindowRect(control, &rect);
   ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
 }
 
 void AppDriver::ClickAt(POINT point) {
-  SetCursorPos(point.x, point.y);
-  SendMouse(MOUSEEVENTF_LEFTDOWN);
-  SendMouse(MOUSEEVENTF_LEFTUP);
+  MoveCursor(point);
+  SendMouse(point, MOUSEEVENTF_LEFTDOWN);
+  SendMouse(point, MOUSEEVENTF_LEFTUP);
 }
 
 void AppDriver::Drag(POINT from, POINT offset) {
-  SetCursorPos(from.x, from.y);
-  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  MoveCursor(from);
+  SendMouse(from, MOUSEEVENTF_LEFTDOWN);
   // In steps, as a hand would move it.
+  POINT at = from;
   for (int step = 1; step <= 4; ++step) {
-    SetCursorPos(from.x + offset.x * step / 4, from.y + offset.y * step / 4);
-    INPUT move = {};
-    move.type = INPUT_MOUSE;
-    move.mi.dx = 0;
-    move.mi.dy = 0;
-    move.mi.dwFlags = MOUSEEVENTF_MOVE;
-    SendInput(1, &move, sizeof(move));
+    at = {from.x + offset.x * step / 4, from.y + offset.y * step / 4};
+    MoveCursor(at);
   }
-  SendMouse(MOUSEEVENTF_LEFTUP);
+  SendMouse(at, MOUSEEVENTF_LEFTUP);
 }
 
 void AppDriver::PressKey(WORD virtualKey) {

@@ -1,0 +1,128 @@
+#include "app/auto_mark.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "app/cursor.h"
+#include "app/game_process.h"
+#include "app/working_table.h"
+#include "platform/runtime/unique_handle.h"
+#include "platform/tablestore/table_store.h"
+#include "testgame/game_layout.h"
+#include "tests/support/game_driver.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using Cells = std::vector<std::pair<int32_t, int32_t>>;
+
+const COLORREF kRed = RGB(255, 0, 0);
+
+void FillTable(const Cells& cells) {
+  CreateTable(SAFE_CELL_TABLE, SafeCellFieldList());
+  OpenTable(SAFE_CELL_TABLE);
+  for (const auto& cell : cells) {
+    AddBlankRecord();
+    WriteField("X", cell.first);
+    WriteField("Y", cell.second);
+  }
+}
+
+Cells ReadTable() {
+  Cells cells;
+  for (int32_t i = 1, n = GetRecordCount(); i <= n; ++i) {
+    GoToRecord(i);
+    cells.push_back({FieldValueToInt32(ReadField("X")), FieldValueToInt32(ReadField("Y"))});
+  }
+  return cells;
+}
+
+// Red pixels of the game window in the client rectangle [left, right) x [top, bottom), as
+// the screen shows them.
+int RedPixels(HWND window, int left, int top, int right, int bottom) {
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  int red = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (GetPixel(screen, origin.x + x, origin.y + y) == kRed) ++red;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return red;
+}
+
+int RedPixelsInCell(HWND window, int32_t x, int32_t y) {
+  const int left = game_layout::kBoardLeft + game_layout::kCellPitch * (x - 1);
+  const int top = game_layout::kBoardTop + game_layout::kCellPitch * (y - 1);
+  return RedPixels(window, left, top, left + game_layout::kCellPitch, top + game_layout::kCellPitch);
+}
+
+int RedPixelsInLowerRightQuarter(HWND window, int32_t x, int32_t y) {
+  const int half = game_layout::kCellPitch / 2;
+  const int left = game_layout::kBoardLeft + game_layout::kCellPitch * (x - 1) + half;
+  const int top = game_layout::kBoardTop + game_layout::kCellPitch * (y - 1) + half;
+  return RedPixels(window, left, top, left + half, top + half);
+}
+
+// The game's picture comes back whole on every repaint; a game that is no longer playing
+// stops its clock and with it the repaint of every second, so the marks stay to be seen.
+void StopTheGamesClock(const GameDriver& game) {
+  ASSERT_TRUE(WriteProcessInt(static_cast<ProcessId>(game.ProcessId()),
+                              static_cast<GameAddress>(game_layout::kStatusAddress),
+                              game_layout::kWon));
+}
+
+void ExpectMarks(HWND window, const Cells& cells) {
+  for (const auto& cell : cells) {
+    EXPECT_GT(RedPixelsInLowerRightQuarter(window, cell.first, cell.second), 0)
+        << "no mark in cell " << cell.first << "," << cell.second;
+  }
+}
+
+void ExpectNoMarks(HWND window, const Cells& cells) {
+  for (const auto& cell : cells) {
+    EXPECT_EQ(RedPixelsInCell(window, cell.first, cell.second), 0)
+        << "red in cell " << cell.first << "," << cell.second;
+  }
+}
+
+void Press() {
+  UniqueHandle thread(CreateThread(nullptr, 0, AutoMarkThreadProc, nullptr, 0, nullptr));
+  ASSERT_TRUE(thread.valid());
+  ASSERT_EQ(WaitForSingleObject(thread.get(), 10000), WAIT_OBJECT_0);
+}
+
+TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
+  TempFolder folder(true);
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  ASSERT_NO_FATAL_FAILURE(StopTheGamesClock(game));
+  SetForegroundWindow(game.Window());
+  RedrawWindow(game.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+  const Cells marked = {{1, 1}, {3, 2}, {9, 9}};
+  const Cells unmarked = {{2, 1}, {5, 5}};
+  FillTable(marked);
+  g_cellPitch = 16;
+  const ScreenPoint first = game.FirstCellScreen();
+  SetCursorPos(first.x, first.y);
+  ASSERT_TRUE(WaitFor([&] { return GetWindowUnderCursor() == game.Window(); }));
+
+  ExpectNoMarks(game.Window(), marked);
+  Press();
+  ExpectMarks(game.Window(), marked);
+  ExpectNoMarks(game.Window(), unmarked);
+
+  // A repaint wipes the marks; the second press draws them all again.
+  RedrawWindow(game.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(WaitFor([&] { return RedPixelsInCell(game.Window(), 9, 9) == 0; }));
+  Press();
+  ExpectMarks(game.Window(), marked);
+  EXPECT_EQ(ReadTable(), marked);
+}
+
+}  // namespace
