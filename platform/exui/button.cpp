@@ -4,7 +4,6 @@
 #include "platform/exui/controls.h"
 #include "platform/exui/kit.h"
 #include "platform/exui/theme.h"
-#include "platform/runtime/wide_text.h"
 
 namespace {
 
@@ -13,12 +12,16 @@ const wchar_t kButtonClass[] = L"ExuiButtonEx";
 
 struct Button {
   bool super = false;
-  HFONT font = nullptr;
+  GdiObject font;
   HICON picture = nullptr;
   int pictureSize = 0;
   bool hot = false;
   bool pressed = false;  // held by the mouse or by Space
   bool tracking = false;
+
+  ~Button() {
+    if (picture != nullptr) DestroyIcon(picture);
+  }
 };
 
 int PictureResource(ButtonPicture picture) {
@@ -32,7 +35,7 @@ int PictureResource(ButtonPicture picture) {
   return 0;
 }
 
-void OnPaint(HWND window, Button* button) {
+LRESULT OnPaint(HWND window, Button* button) {
   BufferedPaint paint(window);
   HDC dc = paint.dc();
   const RECT& rect = paint.rect();
@@ -61,7 +64,7 @@ void OnPaint(HWND window, Button* button) {
   }
 
   const std::wstring caption = WindowTextOf(window);
-  HGDIOBJ oldFont = SelectObject(dc, button->font);
+  HGDIOBJ oldFont = SelectObject(dc, button->font.get());
   SIZE textSize = {};
   GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &textSize);
   const int gap = button->picture != nullptr ? 8 : 0;
@@ -79,13 +82,14 @@ void OnPaint(HWND window, Button* button) {
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, oldFont);
+  return 0;
 }
 
 void SetLook(HWND window, Button* button, bool hot, bool pressed) {
   if (button->hot == hot && button->pressed == pressed) return;
   button->hot = hot;
   button->pressed = pressed;
-  InvalidateRect(window, nullptr, FALSE);
+  Repaint(window);
 }
 
 // The parent learns of the click after the button has let go of the mouse, so that the
@@ -96,101 +100,111 @@ void Click(HWND window) {
 }
 
 bool ContainsPoint(HWND window, LPARAM lParam) {
-  const POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  const POINT point = MousePoint(lParam);
   RECT rect;
   GetClientRect(window, &rect);
   return PtInRect(&rect, point) != FALSE;
 }
 
+// The look follows the template: a tall button gets the big font and a 32-pixel picture.
+Button* NewButton(const CREATESTRUCTW& create) {
+  const auto* control = static_cast<const ControlTemplate*>(create.lpCreateParams);
+  auto* button = new Button();
+  button->super = control->kind == ControlKind::SuperbuttonEx;
+  const bool big = create.cy >= 56;
+  button->font.reset(CreateKitFont(big ? 18 : 14, big));
+  button->pictureSize = big ? 32 : 16;
+  const int resource = PictureResource(control->picture);
+  if (resource != 0) button->picture = LoadKitIcon(resource, button->pictureSize);
+  return button;
+}
+
+LRESULT OnEnable(HWND window, Button* button) {
+  button->pressed = false;
+  button->hot = false;
+  if (GetCapture() == window) ReleaseCapture();
+  Repaint(window);
+  return 0;
+}
+
+LRESULT OnFocusChange(HWND window, Button* button, bool gained) {
+  if (!gained && button->pressed && GetCapture() != window) button->pressed = false;
+  Repaint(window);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND window, Button* button) {
+  SetFocus(window);
+  SetCapture(window);
+  SetLook(window, button, true, true);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND window, Button* button, LPARAM lParam) {
+  TrackMouseLeave(window, &button->tracking);
+  const bool inside = ContainsPoint(window, lParam);
+  SetLook(window, button, inside, GetCapture() == window && inside);
+  return 0;
+}
+
+LRESULT OnMouseLeave(HWND window, Button* button) {
+  button->tracking = false;
+  if (GetCapture() != window) SetLook(window, button, false, false);
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND window, Button* button, LPARAM lParam) {
+  if (GetCapture() != window) return 0;
+  const bool inside = ContainsPoint(window, lParam);
+  ReleaseCapture();
+  SetLook(window, button, inside, false);
+  if (inside) Click(window);
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND window, Button* button) {
+  if (button->pressed) SetLook(window, button, button->hot, false);
+  return 0;
+}
+
+// Space presses the button until it is let go (auto-repeats aside); Enter clicks at once.
+LRESULT OnKeyDown(HWND window, Button* button, WPARAM key, LPARAM lParam) {
+  const bool repeat = (lParam & 0x40000000) != 0;
+  if (key == VK_SPACE && !repeat) SetLook(window, button, button->hot, true);
+  if (key == VK_RETURN) Click(window);
+  return 0;
+}
+
+LRESULT OnKeyUp(HWND window, Button* button, WPARAM key) {
+  if (key == VK_SPACE && button->pressed) {
+    SetLook(window, button, button->hot, false);
+    Click(window);
+  }
+  return 0;
+}
+
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Button* button = StateOf<Button>(window);
   switch (message) {
-    case WM_NCCREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      const auto* control = static_cast<const ControlTemplate*>(create->lpCreateParams);
-      auto* created = new Button();
-      created->super = control->kind == ControlKind::SuperbuttonEx;
-      const bool big = create->cy >= 56;
-      created->font = CreateKitFont(big ? 18 : 14, big);
-      created->pictureSize = big ? 32 : 16;
-      const int resource = PictureResource(control->picture);
-      if (resource != 0) created->picture = LoadKitIcon(resource, created->pictureSize);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    case WM_NCCREATE:
+      AttachState(window, NewButton(*reinterpret_cast<const CREATESTRUCTW*>(lParam)));
       break;
-    }
-    case WM_NCDESTROY:
-      if (button != nullptr) {
-        DeleteObject(button->font);
-        if (button->picture != nullptr) DestroyIcon(button->picture);
-        delete button;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      }
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      OnPaint(window, button);
-      return 0;
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      InvalidateRect(window, nullptr, FALSE);
-      return result;
-    }
-    case WM_ENABLE:
-      button->pressed = false;
-      button->hot = false;
-      if (GetCapture() == window) ReleaseCapture();
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      if (message == WM_KILLFOCUS && button->pressed && GetCapture() != window) {
-        button->pressed = false;
-      }
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_BUTTON;
+    case WM_NCDESTROY: FreeState<Button>(window); break;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return OnPaint(window, button);
+    case WM_SETTEXT: return SetTextAndRepaint(window, wParam, lParam);
+    case WM_ENABLE: return OnEnable(window, button);
+    case WM_SETFOCUS: return OnFocusChange(window, button, true);
+    case WM_KILLFOCUS: return OnFocusChange(window, button, false);
+    case WM_GETDLGCODE: return DLGC_BUTTON;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      SetFocus(window);
-      SetCapture(window);
-      SetLook(window, button, true, true);
-      return 0;
-    case WM_MOUSEMOVE: {
-      if (!button->tracking) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, window, 0};
-        button->tracking = TrackMouseEvent(&track) != FALSE;
-      }
-      const bool inside = ContainsPoint(window, lParam);
-      SetLook(window, button, inside, GetCapture() == window && inside);
-      return 0;
-    }
-    case WM_MOUSELEAVE:
-      button->tracking = false;
-      if (GetCapture() != window) SetLook(window, button, false, false);
-      return 0;
-    case WM_LBUTTONUP: {
-      if (GetCapture() != window) return 0;
-      const bool inside = ContainsPoint(window, lParam);
-      ReleaseCapture();
-      SetLook(window, button, inside, false);
-      if (inside) Click(window);
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      if (button->pressed) SetLook(window, button, button->hot, false);
-      return 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_SPACE && (lParam & 0x40000000) == 0) SetLook(window, button, button->hot, true);
-      if (wParam == VK_RETURN) Click(window);
-      return 0;
-    case WM_KEYUP:
-      if (wParam == VK_SPACE && button->pressed) {
-        SetLook(window, button, button->hot, false);
-        Click(window);
-      }
-      return 0;
+    case WM_LBUTTONDBLCLK: return OnLButtonDown(window, button);
+    case WM_MOUSEMOVE: return OnMouseMove(window, button, lParam);
+    case WM_MOUSELEAVE: return OnMouseLeave(window, button);
+    case WM_LBUTTONUP: return OnLButtonUp(window, button, lParam);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(window, button);
+    case WM_KEYDOWN: return OnKeyDown(window, button, wParam, lParam);
+    case WM_KEYUP: return OnKeyUp(window, button, wParam);
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -201,7 +215,7 @@ HWND CreateKitButton(HWND parent, const ControlTemplate& control, int id) {
   const bool super = control.kind == ControlKind::SuperbuttonEx;
   const wchar_t* className = super ? kSuperbuttonClass : kButtonClass;
   RegisterKitClass(className, ButtonProc, LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
-  return CreateWindowExW(0, className, GbkToWide(control.text != nullptr ? control.text : "").c_str(),
+  return CreateWindowExW(0, className, TemplateText(control).c_str(),
                          WS_CHILD | WS_VISIBLE | WS_TABSTOP, control.left, control.top,
                          control.width, control.height, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

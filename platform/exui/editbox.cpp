@@ -5,7 +5,6 @@
 #include "platform/exui/controls.h"
 #include "platform/exui/kit.h"
 #include "platform/exui/theme.h"
-#include "platform/runtime/wide_text.h"
 
 namespace {
 
@@ -14,9 +13,9 @@ const wchar_t kEditSubclass[] = L"ExuiEditboxEx.Procedure";
 
 struct Editbox {
   HWND edit = nullptr;
-  HFONT font = nullptr;
-  HBRUSH background = nullptr;
-  HBRUSH disabledBackground = nullptr;
+  GdiObject font;
+  GdiObject background;
+  GdiObject disabledBackground;
   bool multiline = false;
   bool focused = false;
 };
@@ -43,7 +42,7 @@ void Layout(HWND window, Editbox* box) {
     return;
   }
   HDC dc = GetDC(box->edit);
-  HGDIOBJ old = SelectObject(dc, box->font);
+  HGDIOBJ old = SelectObject(dc, box->font.get());
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
@@ -59,7 +58,7 @@ void ShowNewestLine(Editbox* box) {
 
 // A text that only adds to the end of a multi-line box's text (the log's every append) is
 // added at the end: the edit control then lays out the new lines only, not the whole log.
-LRESULT SetText(Editbox* box, const wchar_t* text) {
+LRESULT OnSetText(Editbox* box, const wchar_t* text) {
   const std::wstring wanted = text != nullptr ? text : L"";
   if (box->multiline) {
     const std::wstring current = WindowTextOf(box->edit);
@@ -78,7 +77,7 @@ LRESULT SetText(Editbox* box, const wchar_t* text) {
   return result;
 }
 
-void OnPaint(HWND window, Editbox* box) {
+LRESULT OnPaint(HWND window, Editbox* box) {
   BufferedPaint paint(window);
   const bool enabled = IsWindowEnabled(window) != FALSE;
   FillRounded(paint.dc(), paint.rect(), enabled ? kWhite : kDisabledBack,
@@ -89,86 +88,82 @@ void OnPaint(HWND window, Editbox* box) {
                              POINT{r.right - 1, r.bottom - 1}}) {
     SetPixelV(paint.dc(), corner.x, corner.y, kKitWindowBack);
   }
+  return 0;
+}
+
+LRESULT OnCreate(HWND window, Editbox* box, const CREATESTRUCTW& create) {
+  const auto* control = static_cast<const ControlTemplate*>(create.lpCreateParams);
+  box->multiline = control->multiline;
+  box->font.reset(CreateKitFont(14));
+  box->background.reset(CreateSolidBrush(kWhite));
+  box->disabledBackground.reset(CreateSolidBrush(kDisabledBack));
+  // Multi-line underneath in every box, so that a text with line breaks is kept whole.
+  DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_NOHIDESEL;
+  style |= box->multiline ? (ES_AUTOVSCROLL | WS_VSCROLL) : ES_AUTOHSCROLL;
+  if (control->readOnly) style |= ES_READONLY;
+  box->edit = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, window, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  if (box->edit == nullptr) return -1;
+  SendMessageW(box->edit, WM_SETFONT, reinterpret_cast<WPARAM>(box->font.get()), FALSE);
+  SendMessageW(box->edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  SendMessageW(box->edit, EM_SETLIMITTEXT, 0, 0);
+  if (!box->multiline) {
+    SetPropW(box->edit, kEditSubclass,
+             reinterpret_cast<HANDLE>(GetWindowLongPtrW(box->edit, GWLP_WNDPROC)));
+    SetWindowLongPtrW(box->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc));
+  }
+  SetWindowTextW(box->edit, TemplateText(*control).c_str());
+  Layout(window, box);
+  return 0;
+}
+
+LRESULT OnSize(HWND window, Editbox* box) {
+  if (box->edit != nullptr) Layout(window, box);
+  return 0;
+}
+
+LRESULT OnEnable(HWND window, Editbox* box, bool enabled) {
+  EnableWindow(box->edit, enabled);
+  Repaint(window);
+  return 0;
+}
+
+// The frame shows the accent colour while the edit inside has the focus.
+LRESULT OnCommand(HWND window, Editbox* box, WPARAM wParam, LPARAM lParam) {
+  const UINT code = HIWORD(wParam);
+  if (reinterpret_cast<HWND>(lParam) == box->edit &&
+      (code == EN_SETFOCUS || code == EN_KILLFOCUS)) {
+    box->focused = code == EN_SETFOCUS;
+    Repaint(window);
+  }
+  return 0;
+}
+
+LRESULT OnControlColour(HWND window, Editbox* box, HDC dc) {
+  const bool enabled = IsWindowEnabled(window) != FALSE;
+  SetTextColor(dc, enabled ? kText : kTextDisabled);
+  SetBkColor(dc, enabled ? kWhite : kDisabledBack);
+  return reinterpret_cast<LRESULT>(enabled ? box->background.get()
+                                           : box->disabledBackground.get());
 }
 
 LRESULT CALLBACK EditboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Editbox* box = StateOf<Editbox>(window);
   switch (message) {
-    case WM_NCCREATE: {
-      auto* created = new Editbox();
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-      break;
-    }
-    case WM_CREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      const auto* control = static_cast<const ControlTemplate*>(create->lpCreateParams);
-      box->multiline = control->multiline;
-      box->font = CreateKitFont(14);
-      box->background = CreateSolidBrush(kWhite);
-      box->disabledBackground = CreateSolidBrush(kDisabledBack);
-      // Multi-line underneath in every box, so that a text with line breaks is kept whole.
-      DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_NOHIDESEL;
-      style |= box->multiline ? (ES_AUTOVSCROLL | WS_VSCROLL) : ES_AUTOHSCROLL;
-      if (control->readOnly) style |= ES_READONLY;
-      box->edit = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, window, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-      if (box->edit == nullptr) return -1;
-      SendMessageW(box->edit, WM_SETFONT, reinterpret_cast<WPARAM>(box->font), FALSE);
-      SendMessageW(box->edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
-      SendMessageW(box->edit, EM_SETLIMITTEXT, 0, 0);
-      if (!box->multiline) {
-        SetPropW(box->edit, kEditSubclass,
-                 reinterpret_cast<HANDLE>(GetWindowLongPtrW(box->edit, GWLP_WNDPROC)));
-        SetWindowLongPtrW(box->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc));
-      }
-      SetWindowTextW(box->edit, GbkToWide(control->text != nullptr ? control->text : "").c_str());
-      Layout(window, box);
-      return 0;
-    }
-    case WM_NCDESTROY:
-      if (box != nullptr) {
-        DeleteObject(box->font);
-        DeleteObject(box->background);
-        DeleteObject(box->disabledBackground);
-        delete box;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      }
-      break;
-    case WM_SIZE:
-      if (box->edit != nullptr) Layout(window, box);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      OnPaint(window, box);
-      return 0;
-    case WM_SETTEXT:
-      return SetText(box, reinterpret_cast<const wchar_t*>(lParam));
+    case WM_NCCREATE: AttachState(window, new Editbox()); break;
+    case WM_CREATE: return OnCreate(window, box, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    case WM_NCDESTROY: FreeState<Editbox>(window); break;
+    case WM_SIZE: return OnSize(window, box);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return OnPaint(window, box);
+    case WM_SETTEXT: return OnSetText(box, reinterpret_cast<const wchar_t*>(lParam));
     case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-      return SendMessageW(box->edit, message, wParam, lParam);
-    case WM_SETFOCUS:
-      SetFocus(box->edit);
-      return 0;
-    case WM_ENABLE:
-      EnableWindow(box->edit, static_cast<BOOL>(wParam));
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == box->edit &&
-          (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS)) {
-        box->focused = HIWORD(wParam) == EN_SETFOCUS;
-        InvalidateRect(window, nullptr, FALSE);
-      }
-      return 0;
+    case WM_GETTEXTLENGTH: return SendMessageW(box->edit, message, wParam, lParam);
+    case WM_SETFOCUS: SetFocus(box->edit); return 0;
+    case WM_ENABLE: return OnEnable(window, box, wParam != FALSE);
+    case WM_COMMAND: return OnCommand(window, box, wParam, lParam);
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      const bool enabled = IsWindowEnabled(window) != FALSE;
-      SetTextColor(dc, enabled ? kText : kTextDisabled);
-      SetBkColor(dc, enabled ? kWhite : kDisabledBack);
-      return reinterpret_cast<LRESULT>(enabled ? box->background : box->disabledBackground);
-    }
+    case WM_CTLCOLORSTATIC: return OnControlColour(window, box, reinterpret_cast<HDC>(wParam));
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }

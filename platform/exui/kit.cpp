@@ -4,6 +4,7 @@
 
 #include "platform/exui/controls.h"
 #include "platform/exui/theme.h"
+#include "platform/runtime/wide_text.h"
 
 void RegisterKitClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor) {
   WNDCLASSEXW existing = {};
@@ -17,6 +18,28 @@ void RegisterKitClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor) {
   windowClass.hCursor = cursor != nullptr ? cursor : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
   windowClass.lpszClassName = name;
   RegisterClassExW(&windowClass);
+}
+
+void Repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
+
+LRESULT SetTextAndRepaint(HWND window, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = DefWindowProcW(window, WM_SETTEXT, wParam, lParam);
+  Repaint(window);
+  return result;
+}
+
+POINT MousePoint(LPARAM lParam) {
+  return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+void TrackMouseLeave(HWND window, bool* tracking) {
+  if (*tracking) return;
+  TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, window, 0};
+  *tracking = TrackMouseEvent(&track) != FALSE;
+}
+
+std::wstring TemplateText(const ControlTemplate& control) {
+  return GbkToWide(control.text != nullptr ? control.text : "");
 }
 
 HWND CreateKitControl(HWND parent, const ControlTemplate& control, int id, int captionHeight,

@@ -3,7 +3,6 @@
 #include "platform/exui/controls.h"
 #include "platform/exui/kit.h"
 #include "platform/exui/theme.h"
-#include "platform/runtime/wide_text.h"
 
 namespace {
 
@@ -11,11 +10,11 @@ const wchar_t kClass[] = L"ExuiLabelEx";
 
 struct Label {
   LabelStyle style;
-  HFONT font = nullptr;
+  GdiObject font;
   uint32_t background = 0;
 };
 
-void OnPaint(HWND window, Label* label) {
+LRESULT OnPaint(HWND window, Label* label) {
   BufferedPaint paint(window);
   HDC dc = paint.dc();
   const RECT& rect = paint.rect();
@@ -26,7 +25,7 @@ void OnPaint(HWND window, Label* label) {
   // Line breaks at the very end add no line of their own to the layout.
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
 
-  HGDIOBJ oldFont = SelectObject(dc, label->font);
+  HGDIOBJ oldFont = SelectObject(dc, label->font.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, IsWindowEnabled(window) ? label->style.textColour : kTextDisabled);
   const bool centre = label->style.align == TextAlign::Centre;
@@ -40,50 +39,39 @@ void OnPaint(HWND window, Label* label) {
   }
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
   SelectObject(dc, oldFont);
+  return 0;
+}
+
+Label* NewLabel(const CREATESTRUCTW& create) {
+  const auto* control = static_cast<const ControlTemplate*>(create.lpCreateParams);
+  auto* label = new Label();
+  label->style = control->label;
+  label->background = control->label.backgroundColour;
+  label->font.reset(CreateKitFont(control->label.faceName, control->label.emHeight, false,
+                                  control->label.antialiased));
+  return label;
+}
+
+LRESULT OnSetBackColour(HWND window, Label* label, WPARAM argb) {
+  label->background = static_cast<uint32_t>(argb);
+  Repaint(window);
+  return 0;
 }
 
 LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Label* label = StateOf<Label>(window);
   switch (message) {
-    case WM_NCCREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      const auto* control = static_cast<const ControlTemplate*>(create->lpCreateParams);
-      auto* created = new Label();
-      created->style = control->label;
-      created->background = control->label.backgroundColour;
-      created->font = CreateKitFont(control->label.faceName, control->label.emHeight, false,
-                                    control->label.antialiased);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    case WM_NCCREATE:
+      AttachState(window, NewLabel(*reinterpret_cast<const CREATESTRUCTW*>(lParam)));
       break;
-    }
-    case WM_NCDESTROY:
-      if (label != nullptr) {
-        DeleteObject(label->font);
-        delete label;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      }
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      OnPaint(window, label);
-      return 0;
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      InvalidateRect(window, nullptr, FALSE);
-      return result;
-    }
-    case WM_ENABLE:
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;
-    case EXM_GETBACKCOLOUR:
-      return static_cast<LRESULT>(label->background);
-    case EXM_SETBACKCOLOUR:
-      label->background = static_cast<uint32_t>(wParam);
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
+    case WM_NCDESTROY: FreeState<Label>(window); break;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return OnPaint(window, label);
+    case WM_SETTEXT: return SetTextAndRepaint(window, wParam, lParam);
+    case WM_ENABLE: Repaint(window); return 0;
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case EXM_GETBACKCOLOUR: return static_cast<LRESULT>(label->background);
+    case EXM_SETBACKCOLOUR: return OnSetBackColour(window, label, wParam);
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -92,7 +80,7 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 HWND CreateKitLabel(HWND parent, const ControlTemplate& control, int id) {
   RegisterKitClass(kClass, LabelProc);
-  return CreateWindowExW(0, kClass, GbkToWide(control.text != nullptr ? control.text : "").c_str(),
+  return CreateWindowExW(0, kClass, TemplateText(control).c_str(),
                          WS_CHILD | WS_VISIBLE, control.left, control.top, control.width,
                          control.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                          GetModuleHandleW(nullptr), const_cast<ControlTemplate*>(&control));

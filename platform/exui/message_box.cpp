@@ -30,9 +30,11 @@ SIZE MeasureText(const std::string& text, int maximumWidth) {
   HDC dc = GetDC(nullptr);
   GdiObject font(CreateKitFont(kTextEm));
   HGDIOBJ old = SelectObject(dc, font.get());
+  // An empty text still takes the height of one line.
+  const std::wstring measured = wide.empty() ? L" " : wide;
   RECT rect = {0, 0, maximumWidth, 0};
-  DrawTextW(dc, wide.empty() ? L" " : wide.c_str(), wide.empty() ? 1 : static_cast<int>(wide.size()),
-            &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+  DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &rect,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return {rect.right - rect.left, rect.bottom - rect.top};

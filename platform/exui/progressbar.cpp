@@ -13,7 +13,7 @@ const wchar_t kClass[] = L"ExuiProgressbarEx";
 struct Progressbar {
   int32_t position = 0;
   int32_t maximum = 100;
-  HFONT font = nullptr;
+  GdiObject font;
 };
 
 double Fraction(const Progressbar* bar) {
@@ -26,7 +26,7 @@ std::wstring PercentText(const Progressbar* bar) {
   return std::to_wstring(static_cast<int>(Fraction(bar) * 100.0)) + L"%";
 }
 
-void OnPaint(HWND window, Progressbar* bar) {
+LRESULT OnPaint(HWND window, Progressbar* bar) {
   BufferedPaint paint(window);
   HDC dc = paint.dc();
   const RECT& rect = paint.rect();
@@ -40,7 +40,7 @@ void OnPaint(HWND window, Progressbar* bar) {
   }
   // The percentage in dark letters over the empty part and white ones over the filled part.
   const std::wstring text = PercentText(bar);
-  HGDIOBJ oldFont = SelectObject(dc, bar->font);
+  HGDIOBJ oldFont = SelectObject(dc, bar->font.get());
   SetBkMode(dc, TRANSPARENT);
   RECT textRect = rect;
   const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
@@ -55,58 +55,49 @@ void OnPaint(HWND window, Progressbar* bar) {
     DeleteObject(clip);
   }
   SelectObject(dc, oldFont);
+  return 0;
+}
+
+Progressbar* NewProgressbar() {
+  auto* bar = new Progressbar();
+  bar->font.reset(CreateKitFont(14, true));
+  return bar;
+}
+
+// The bar's text is its percentage, copied as the system's controls copy theirs: as much as
+// fits, always terminated.
+LRESULT OnGetText(Progressbar* bar, WPARAM wParam, LPARAM lParam) {
+  const std::wstring text = PercentText(bar);
+  auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+  const size_t capacity = static_cast<size_t>(wParam);
+  if (buffer == nullptr || capacity == 0) return 0;
+  const size_t count = text.size() < capacity ? text.size() : capacity - 1;
+  text.copy(buffer, count);
+  buffer[count] = L'\0';
+  return static_cast<LRESULT>(count);
+}
+
+LRESULT SetValue(HWND window, int32_t* value, WPARAM wanted) {
+  *value = static_cast<int32_t>(wanted);
+  Repaint(window);
+  return 0;
 }
 
 LRESULT CALLBACK ProgressbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Progressbar* bar = StateOf<Progressbar>(window);
   switch (message) {
-    case WM_NCCREATE: {
-      auto* created = new Progressbar();
-      created->font = CreateKitFont(14, true);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-      break;
-    }
-    case WM_NCDESTROY:
-      if (bar != nullptr) {
-        DeleteObject(bar->font);
-        delete bar;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      }
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      OnPaint(window, bar);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(PercentText(bar).size());
-    case WM_GETTEXT: {
-      const std::wstring text = PercentText(bar);
-      auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-      const size_t capacity = static_cast<size_t>(wParam);
-      if (buffer == nullptr || capacity == 0) return 0;
-      const size_t count = text.size() < capacity ? text.size() : capacity - 1;
-      text.copy(buffer, count);
-      buffer[count] = L'\0';
-      return static_cast<LRESULT>(count);
-    }
-    case WM_SETTEXT:
-      return FALSE;  // the bar shows its position, not a text of its own
-    case EXM_GETPOSITION:
-      return bar->position;
-    case EXM_SETPOSITION:
-      bar->position = static_cast<int32_t>(wParam);
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case EXM_GETMAXIMUM:
-      return bar->maximum;
-    case EXM_SETMAXIMUM:
-      bar->maximum = static_cast<int32_t>(wParam);
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
+    case WM_NCCREATE: AttachState(window, NewProgressbar()); break;
+    case WM_NCDESTROY: FreeState<Progressbar>(window); break;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return OnPaint(window, bar);
+    case WM_ENABLE: Repaint(window); return 0;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(PercentText(bar).size());
+    case WM_GETTEXT: return OnGetText(bar, wParam, lParam);
+    case WM_SETTEXT: return FALSE;  // the bar shows its position, not a text of its own
+    case EXM_GETPOSITION: return bar->position;
+    case EXM_SETPOSITION: return SetValue(window, &bar->position, wParam);
+    case EXM_GETMAXIMUM: return bar->maximum;
+    case EXM_SETMAXIMUM: return SetValue(window, &bar->maximum, wParam);
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }

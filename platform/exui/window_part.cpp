@@ -9,13 +9,17 @@ namespace {
 const wchar_t kClass[] = L"ExuiWindowEx";
 
 struct WindowPart {
-  HFONT font = nullptr;
+  GdiObject font;
   HICON icon = nullptr;
   bool closeHot = false;
   bool closePressed = false;
   bool dragging = false;
   POINT dragOffset = {};  // cursor position within the window when the drag began
   bool tracking = false;
+
+  ~WindowPart() {
+    if (icon != nullptr) DestroyIcon(icon);
+  }
 };
 
 RECT CloseButtonRect(HWND window) {
@@ -25,7 +29,7 @@ RECT CloseButtonRect(HWND window) {
   return {rect.right - width, 0, rect.right, rect.bottom};
 }
 
-void OnPaint(HWND window, WindowPart* part) {
+LRESULT OnPaint(HWND window, WindowPart* part) {
   BufferedPaint paint(window);
   HDC dc = paint.dc();
   const RECT& rect = paint.rect();
@@ -51,13 +55,14 @@ void OnPaint(HWND window, WindowPart* part) {
   SelectObject(dc, oldPen);
 
   const std::wstring caption = WindowTextOf(GetParent(window));
-  HGDIOBJ oldFont = SelectObject(dc, part->font);
+  HGDIOBJ oldFont = SelectObject(dc, part->font.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kWhite);
   RECT text = {8 + iconSize + 8, 0, close.left - 4, rect.bottom};
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
   SelectObject(dc, oldFont);
+  return 0;
 }
 
 void SetCloseState(HWND window, WindowPart* part, bool hot, bool pressed) {
@@ -68,86 +73,85 @@ void SetCloseState(HWND window, WindowPart* part, bool hot, bool pressed) {
   InvalidateRect(window, &close, FALSE);
 }
 
+// The creation parameter is the icon resource (0: the program's icon).
+WindowPart* NewWindowPart(const CREATESTRUCTW& create) {
+  auto* part = new WindowPart();
+  const int captionHeight = create.cy;
+  part->font.reset(CreateKitFont(captionHeight >= 30 ? 14 : 13, true));
+  const int icon = static_cast<int>(reinterpret_cast<INT_PTR>(create.lpCreateParams));
+  part->icon = LoadKitIcon(icon != 0 ? icon : 1, 16);
+  return part;
+}
+
+// A press on the close button arms it; anywhere else it starts a drag of the window.
+LRESULT OnLButtonDown(HWND window, WindowPart* part, LPARAM lParam) {
+  const POINT point = MousePoint(lParam);
+  const RECT close = CloseButtonRect(window);
+  SetCapture(window);
+  if (PtInRect(&close, point)) {
+    SetCloseState(window, part, true, true);
+  } else {
+    part->dragging = true;
+    part->dragOffset = point;
+  }
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND window, WindowPart* part, LPARAM lParam) {
+  const POINT point = MousePoint(lParam);
+  TrackMouseLeave(window, &part->tracking);
+  if (part->dragging) {
+    POINT screen = point;
+    ClientToScreen(window, &screen);
+    SetWindowPos(GetParent(window), nullptr, screen.x - part->dragOffset.x,
+                 screen.y - part->dragOffset.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+  }
+  const RECT close = CloseButtonRect(window);
+  const bool inside = PtInRect(&close, point) != FALSE;
+  SetCloseState(window, part, inside, part->closePressed && inside);
+  return 0;
+}
+
+LRESULT OnMouseLeave(HWND window, WindowPart* part) {
+  part->tracking = false;
+  if (GetCapture() != window) SetCloseState(window, part, false, false);
+  return 0;
+}
+
+// The window closes when the press that armed the close button is let go over it.
+LRESULT OnLButtonUp(HWND window, WindowPart* part, LPARAM lParam) {
+  const POINT point = MousePoint(lParam);
+  const RECT close = CloseButtonRect(window);
+  const bool wasPressed = part->closePressed;
+  part->dragging = false;
+  ReleaseCapture();
+  SetCloseState(window, part, PtInRect(&close, point) != FALSE, false);
+  if (wasPressed && PtInRect(&close, point)) PostMessageW(GetParent(window), WM_CLOSE, 0, 0);
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND window, WindowPart* part) {
+  part->dragging = false;
+  SetCloseState(window, part, false, false);
+  return 0;
+}
+
 LRESULT CALLBACK WindowPartProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowPart* part = StateOf<WindowPart>(window);
   switch (message) {
-    case WM_NCCREATE: {
-      auto* created = new WindowPart();
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      const int captionHeight = create->cy;
-      created->font = CreateKitFont(captionHeight >= 30 ? 14 : 13, true);
-      const int icon = static_cast<int>(reinterpret_cast<INT_PTR>(create->lpCreateParams));
-      created->icon = LoadKitIcon(icon != 0 ? icon : 1, 16);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    case WM_NCCREATE:
+      AttachState(window, NewWindowPart(*reinterpret_cast<const CREATESTRUCTW*>(lParam)));
       break;
-    }
-    case WM_NCDESTROY:
-      if (part != nullptr) {
-        DeleteObject(part->font);
-        if (part->icon != nullptr) DestroyIcon(part->icon);
-        delete part;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      }
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      OnPaint(window, part);
-      return 0;
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      InvalidateRect(window, nullptr, FALSE);
-      return result;
-    }
-    case WM_LBUTTONDOWN: {
-      const POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      const RECT close = CloseButtonRect(window);
-      SetCapture(window);
-      if (PtInRect(&close, point)) {
-        SetCloseState(window, part, true, true);
-      } else {
-        part->dragging = true;
-        part->dragOffset = point;
-      }
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      const POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      if (!part->tracking) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, window, 0};
-        part->tracking = TrackMouseEvent(&track) != FALSE;
-      }
-      if (part->dragging) {
-        POINT screen = point;
-        ClientToScreen(window, &screen);
-        SetWindowPos(GetParent(window), nullptr, screen.x - part->dragOffset.x,
-                     screen.y - part->dragOffset.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-      }
-      const RECT close = CloseButtonRect(window);
-      const bool inside = PtInRect(&close, point) != FALSE;
-      SetCloseState(window, part, inside, part->closePressed && inside);
-      return 0;
-    }
-    case WM_MOUSELEAVE:
-      part->tracking = false;
-      if (GetCapture() != window) SetCloseState(window, part, false, false);
-      return 0;
-    case WM_LBUTTONUP: {
-      const POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      const RECT close = CloseButtonRect(window);
-      const bool wasPressed = part->closePressed;
-      part->dragging = false;
-      ReleaseCapture();
-      SetCloseState(window, part, PtInRect(&close, point) != FALSE, false);
-      if (wasPressed && PtInRect(&close, point)) PostMessageW(GetParent(window), WM_CLOSE, 0, 0);
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      part->dragging = false;
-      SetCloseState(window, part, false, false);
-      return 0;
+    case WM_NCDESTROY: FreeState<WindowPart>(window); break;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return OnPaint(window, part);
+    case WM_SETTEXT: return SetTextAndRepaint(window, wParam, lParam);
+    case WM_LBUTTONDOWN: return OnLButtonDown(window, part, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(window, part, lParam);
+    case WM_MOUSELEAVE: return OnMouseLeave(window, part);
+    case WM_LBUTTONUP: return OnLButtonUp(window, part, lParam);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(window, part);
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
