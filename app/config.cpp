@@ -38,9 +38,14 @@ bool TakeParts(const std::vector<std::string>& parts) {
 
 using StrToIntExAFunction = BOOL(WINAPI*)(LPCSTR, DWORD, int*);
 
-// Loaded from the system folder only, so that no shlwapi.dll beside the program is taken.
+// Loaded by its full path in the system folder, so that no shlwapi.dll beside the program
+// (or anywhere else on the search path) is ever taken.
 StrToIntExAFunction LoadStrToIntExA() {
-  HMODULE shlwapi = LoadLibraryExA("shlwapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  char folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const std::string path = std::string(folder, length) + "\\shlwapi.dll";
+  HMODULE shlwapi = LoadLibraryA(path.c_str());
   if (shlwapi == nullptr) return nullptr;
   return reinterpret_cast<StrToIntExAFunction>(
       reinterpret_cast<void*>(GetProcAddress(shlwapi, "StrToIntExA")));

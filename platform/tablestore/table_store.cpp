@@ -221,10 +221,13 @@ void EncodeValue(const Field& field, double value, uint8_t* out) {
       PutLittleEndian(out, 8, static_cast<uint64_t>(TruncateToInt64(value)));
       break;
     case FieldType::Float: {
-      float f = static_cast<float>(value);
-      if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-        f = std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(value));
-      }
+      // From half a step above the largest float on, rounding gives infinity; below it the
+      // conversion rounds to a finite float. Tested first, so no conversion overflows.
+      constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+      const float f = std::fabs(value) >= kRoundsToInfinity
+                          ? std::copysign(std::numeric_limits<float>::infinity(),
+                                          static_cast<float>(std::copysign(1.0, value)))
+                          : static_cast<float>(value);
       std::memcpy(out, &f, 4);
       break;
     }

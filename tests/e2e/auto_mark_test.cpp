@@ -7,8 +7,10 @@
 
 #include "app/cursor.h"
 #include "app/game_process.h"
+#include "app/main_window.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
+#include "platform/runtime/window.h"
 #include "platform/tablestore/table_store.h"
 #include "testgame/game_layout.h"
 #include "tests/support/game_driver.h"
@@ -123,6 +125,26 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   Press();
   ExpectMarks(game.Window(), marked);
   EXPECT_EQ(ReadTable(), marked);
+}
+
+// Last in this file: it makes this thread the UI thread of a real main window for good.
+TEST(AutoMarkOnTheGame, EndsWithItsLogLineAndLeavesTheAnalysisButtonAlone) {
+  static TempFolder folder(true);  // the window's created event writes "alink.ini" here
+  ASSERT_TRUE(LoadWindow(MainWindow, nullptr, false));
+  WriteProperty(MainWindow, "超级按钮EX1", Property::Disabled, 1);  // as the analysis leaves it
+  WriteProperty(MainWindow, "编辑框EX2", Property::Content, std::string("分析完成"));
+  FillTable({{1, 1}});
+
+  // The press's log line comes through this thread, so the wait handles its messages.
+  UniqueHandle thread(CreateThread(nullptr, 0, AutoMarkThreadProc, nullptr, 0, nullptr));
+  ASSERT_TRUE(thread.valid());
+  ASSERT_TRUE(WaitFor([&] { return WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0; }));
+
+  EXPECT_EQ(ReadTextProperty(MainWindow, "编辑框EX2", Property::Content),
+            "分析完成\r\n自动标记完毕.");
+  EXPECT_NE(ReadProperty(MainWindow, "超级按钮EX1", Property::Disabled), 0);
+  EXPECT_EQ(ReadTable(), (Cells{{1, 1}}));
+  ProcessTableStore().CloseAll();
 }
 
 }  // namespace

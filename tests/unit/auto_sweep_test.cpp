@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "app/mouse_message.h"
 #include "app/working_table.h"
+#include "platform/runtime/unique_handle.h"
 #include "platform/tablestore/table_store.h"
 #include "tests/support/test_support.h"
 
@@ -167,6 +169,33 @@ TEST_F(Sweep, PlacementIsReadAfreshForEveryCell) {
   EXPECT_EQ(g_posted[3].window, other);
   EXPECT_EQ(g_posted[3].x, 100);
   EXPECT_EQ(g_posted[3].y, 200);
+}
+
+TEST_F(Sweep, StopsWhenTheStoreCannotRemoveTheRecord) {
+  MakeTable(Row(3));
+  // A view of the file held elsewhere: the purge cannot shorten the file, so the record
+  // that was clicked stays counted and would be handed back for ever.
+  UniqueHandle file(CreateFileA(SAFE_CELL_FILE, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file.valid());
+  UniqueHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  ASSERT_TRUE(mapping.valid());
+  void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+  ASSERT_NE(view, nullptr);
+
+  std::atomic<bool> ended{false};
+  std::thread sweep([&ended] {
+    ClickSafeCells();
+    ended = true;
+  });
+  const bool finished = WaitFor([&ended] { return ended.load(); });
+  // Without the view the store can purge again, so a sweep still running ends too.
+  UnmapViewOfFile(view);
+  mapping.reset();
+  sweep.join();
+  ASSERT_TRUE(finished) << "the sweep went on clicking the record it could not remove";
+  EXPECT_EQ(ClickedColumns(), std::vector<int32_t>{3});
+  EXPECT_EQ(GetRecordCount(), 3);
 }
 
 TEST_F(Sweep, ConcurrentPressesClickEveryRecordOnce) {

@@ -92,8 +92,9 @@ TEST(ProgramDeathTest, FatalErrorsEndWithMinusOneAndWithoutTheExitRoutine) {
 
 // A message-only window that counts what is posted to it.
 int g_delivered = 0;
+HANDLE g_firstDelivered = nullptr;
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_APP + 7) ++g_delivered;
+  if (message == WM_APP + 7 && ++g_delivered == 1) SetEvent(g_firstDelivered);
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -121,10 +122,12 @@ TEST(ProcessEventsFor, DispatchesWhileItWaitsWithoutSpinning) {
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
 
-  // Posted before the call and during it, from another thread.
+  // Posted before the call, and during it from another thread once the first has been
+  // dispatched, so the second can only arrive while the wait is under way.
+  g_firstDelivered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   PostMessageW(window, WM_APP + 7, 0, 0);
   std::thread poster([window] {
-    Sleep(50);
+    WaitForSingleObject(g_firstDelivered, 5000);
     PostMessageW(window, WM_APP + 7, 0, 0);
   });
   const DWORD start = GetTickCount();
@@ -133,6 +136,7 @@ TEST(ProcessEventsFor, DispatchesWhileItWaitsWithoutSpinning) {
   const double cpu = ThreadCpuMs() - cpuBefore;
   const DWORD elapsed = GetTickCount() - start;
   poster.join();
+  CloseHandle(g_firstDelivered);
 
   EXPECT_EQ(g_delivered, 2);
   EXPECT_GE(elapsed, 290u);  // the tick count's own grain

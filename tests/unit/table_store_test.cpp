@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <utility>
@@ -286,6 +288,23 @@ TEST_F(TableFile, FieldsStoreAndReadByType) {
     const FieldValue v = store.ReadField(c.field);
     EXPECT_EQ(v.type, c.type) << c.field << " " << c.written;
     EXPECT_EQ(FieldValueToInt32(v), c.asInt32) << c.field << " " << c.written;
+  }
+  // A float field rounds to the nearest float; only values past the largest one's rounding
+  // range become infinite.
+  const struct {
+    double written, read;
+  } floats[] = {
+      {3.4028235e38, FLT_MAX},  // FLT_MAX as usually printed, a little above it
+      {-3.4028235e38, -FLT_MAX},
+      {0x1.fffffefffffffp127, FLT_MAX},
+      {0x1.ffffffp127, HUGE_VAL},
+      {1e300, HUGE_VAL},
+      {-1e300, -HUGE_VAL},
+      {0.1, static_cast<double>(0.1f)},
+  };
+  for (const auto& f : floats) {
+    ASSERT_TRUE(store.WriteField("F", f.written)) << f.written;
+    EXPECT_EQ(store.ReadField("F").real, f.read) << f.written;
   }
   ASSERT_TRUE(store.WriteField("T", 123456));
   EXPECT_EQ(store.ReadField("T").type, FieldType::Text);
