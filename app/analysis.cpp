@@ -111,7 +111,8 @@ class BoardWalk {
   // The byte at the current address, 0 when the read fails. A read that fails after one has
   // succeeded means the game has gone (or the board runs off its memory): the walk stops.
   bool ReadByte(int32_t* byte) {
-    const int32_t value = ReadProcessByte(process_, static_cast<GameAddress>(address_), kFailedRead);
+    const int32_t value =
+        ReadProcessByte(process_, static_cast<GameAddress>(address_), kFailedRead);
     if (value == kFailedRead) {
       *byte = 0;
       return !readSucceeded_;

@@ -274,7 +274,8 @@ int main() {
     const double own = walk - process - records - waits;
     char name[16];
     std::snprintf(name, sizeof name, "%dx%d", board.width, board.height);
-    std::printf("%-6s %7zu %6d %7.1f | %7.1f %7.1f %7.1f %7d %4.1f %2.0f%% | %6.1f %9.1f %6.1f | %8.3f\n",
+    std::printf(
+        "%-6s %7zu %6d %7.1f | %7.1f %7.1f %7.1f %7d %4.1f %2.0f%% | %6.1f %9.1f %6.1f | %8.3f\n",
                 name, safeCells, last.byteReads, total, process, records, waits, last.waitCount,
                 own, 100.0 * own / walk, before, setupProcess, after,
                 OneBoardRead(game.ProcessId(), board.height));

@@ -19,7 +19,9 @@
 #include "tests/support/test_support.h"
 
 bool operator==(const SafeCell& a, const SafeCell& b) { return a.X == b.X && a.Y == b.Y; }
-void PrintTo(const SafeCell& cell, std::ostream* out) { *out << "(" << cell.X << "," << cell.Y << ")"; }
+void PrintTo(const SafeCell& cell, std::ostream* out) {
+  *out << "(" << cell.X << "," << cell.Y << ")";
+}
 
 namespace {
 
@@ -40,7 +42,8 @@ std::vector<SafeCell> Records(const AppDriver& app) {
   if (!store.OpenTable(path)) return cells;
   for (int32_t n = 1; n <= store.GetRecordCount(); ++n) {
     store.GoToRecord(n);
-    cells.push_back({FieldValueToInt32(store.ReadField("X")), FieldValueToInt32(store.ReadField("Y"))});
+    cells.push_back(
+        {FieldValueToInt32(store.ReadField("X")), FieldValueToInt32(store.ReadField("Y"))});
   }
   return cells;
 }
@@ -119,7 +122,8 @@ void SweepRoad(const GameOptions& options) {
 
   const std::string analysed = app.Log();
   PressWithCursorOnFirstCell(game, VK_F1);
-  ASSERT_TRUE(WaitFor([&] { return app.Log() == analysed + "\r\n" + kSweepDoneLine; })) << app.Log();
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == analysed + "\r\n" + kSweepDoneLine; }))
+      << app.Log();
   EXPECT_TRUE(WaitFor([&] { return game.SafeCells().empty(); }));
   EXPECT_EQ(game.ReadInt(game_layout::kStatusAddress), game_layout::kWon);
   for (const SafeCell& mine : mines) {
@@ -171,7 +175,8 @@ bool HasRed(const Screenshot& picture, int left, int top, int right, int bottom)
 // The game repaints its whole picture with its clock every second, which wipes the marks; a
 // game that is over keeps still.
 void StopTheGamesClock(const GameDriver& game) {
-  UniqueHandle process(OpenProcess(PROCESS_VM_WRITE | PROCESS_VM_OPERATION, FALSE, game.ProcessId()));
+  UniqueHandle process(
+      OpenProcess(PROCESS_VM_WRITE | PROCESS_VM_OPERATION, FALSE, game.ProcessId()));
   const int32_t won = game_layout::kWon;
   WriteProcessMemory(process.get(),
                      reinterpret_cast<LPVOID>(static_cast<uintptr_t>(game_layout::kStatusAddress)),
@@ -291,7 +296,8 @@ TEST(MainRoad, FirstAnalysisReplacesATableLeftByAnEarlierRun) {
   {
     TableStore earlier;
     const std::string path = app.folder().File("link.EDB");
-    ASSERT_TRUE(earlier.CreateTable(path, {{"X", FieldType::Integer, 20}, {"Y", FieldType::Integer, 20}}));
+    ASSERT_TRUE(earlier.CreateTable(
+        path, {{"X", FieldType::Integer, 20}, {"Y", FieldType::Integer, 20}}));
     ASSERT_TRUE(earlier.OpenTable(path));
     earlier.AddBlankRecord();
     earlier.WriteField("X", 5);
@@ -336,14 +342,15 @@ TEST(MainRoad, DimensionsThatCannotBeRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     AppDriver app;
-    WriteWholeFile(app.folder().File("alink.ini"), std::string(c.heightAddress) + "\r\n" +
-                                                       c.widthAddress +
-                                                       "\r\n1005361\r\n1005194\r\n10\r\n0F\r\n100579C");
+    WriteWholeFile(app.folder().File("alink.ini"),
+                   std::string(c.heightAddress) + "\r\n" + c.widthAddress +
+                       "\r\n1005361\r\n1005194\r\n10\r\n0F\r\n100579C");
     ASSERT_TRUE(app.Start());
     const std::string log = app.Log();
     ClickControl(app.MainControl("超级按钮EX1"));
-    EXPECT_TRUE(WaitFor([&] { return app.Log() == log + "\r\n" + kStartLine + "\r\n" + c.lastLine; }))
-        << app.Log();
+    EXPECT_TRUE(WaitFor([&] {
+      return app.Log() == log + "\r\n" + kStartLine + "\r\n" + c.lastLine;
+    })) << app.Log();
     EXPECT_EQ(Records(app), c.records);
     EXPECT_EQ(ButtonEnabled(app), c.buttonEnabled);
   }

@@ -26,7 +26,9 @@
 #include "tests/support/test_support.h"
 
 bool operator==(const SafeCell& a, const SafeCell& b) { return a.X == b.X && a.Y == b.Y; }
-void PrintTo(const SafeCell& cell, std::ostream* out) { *out << "(" << cell.X << "," << cell.Y << ")"; }
+void PrintTo(const SafeCell& cell, std::ostream* out) {
+  *out << "(" << cell.X << "," << cell.Y << ")";
+}
 
 namespace {
 
@@ -220,7 +222,9 @@ WalkWatch* WalkWatch::active_ = nullptr;
 
 std::vector<int32_t> EveryThird(int32_t records) {
   std::vector<int32_t> waits;
-  for (int32_t n = ANALYSIS_YIELD_EVERY; n <= records; n += ANALYSIS_YIELD_EVERY) waits.push_back(n);
+  for (int32_t n = ANALYSIS_YIELD_EVERY; n <= records; n += ANALYSIS_YIELD_EVERY) {
+    waits.push_back(n);
+  }
   return waits;
 }
 
@@ -314,7 +318,9 @@ TEST_F(Analysis, WaitsAfterEveryThirdRecordOnly) {
     SCOPED_TRACE(std::to_string(c.safeCells) + " safe cells");
     EmptyTable();
     // Unsafe cells in between: they count as cells but neither record nor wait.
-    const CellByte firstSafe = [&c](int x, int) { return x % 2 == 0 && x / 2 <= c.safeCells ? kSafe : kMine; };
+    const CellByte firstSafe = [&c](int x, int) {
+      return x % 2 == 0 && x / 2 <= c.safeCells ? kSafe : kMine;
+    };
     const GameAddress base = LayBoard(memory_, 16, 1, firstSafe);
     WalkWatch watch;
     AnalyseBoard(kOwnProcess, base, 1, 16);
@@ -340,7 +346,8 @@ TEST_F(Analysis, ByteRules) {
       {"the skip ends at the next border byte", std::string("\x0F\x10\x0F\x8F\x10\x0F", 6), 2, 1,
        "10", "0F", {{1, 1}, {2, 1}}},
       {"a border value above FF never matches: the walk ends after width x height bytes",
-       row + row, 3, 3, "110", "0F", {{1, 1}, {2, 1}, {3, 1}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
+       row + row, 3, 3, "110", "0F",
+       {{1, 1}, {2, 1}, {3, 1}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
       {"a safe value above FF never matches", row + row, 3, 2, "10", "10F", {}},
       {"the values are hex texts", std::string("\x8F\x10\x10\x0F", 4), 2, 1, "0x10", "8f",
        {{1, 1}}},
@@ -413,7 +420,8 @@ TEST_F(Analysis, ReadsFailingAfterTheyHadWorkedStopTheWalkAndDropItsRecords) {
   watching = &watch;
   AnalyseBoard(kOwnProcess, base, 9, 9);
   EXPECT_EQ(watch.waits(), (std::vector<int32_t>{3, 6}));
-  EXPECT_EQ(watch.trace().substr(watch.trace().rfind('w')), "wtr");  // the first failed read ends it
+  // The first read that fails ends the walk.
+  EXPECT_EQ(watch.trace().substr(watch.trace().rfind('w')), "wtr");
   EXPECT_TRUE(Records().empty());
   EXPECT_TRUE(g_recordingHotkeys.registered.empty());
 }
