@@ -147,18 +147,6 @@ class BoardWalk {
   bool readSucceeded_ = false;
 };
 
-// Drops the records of a walk that stopped short, so the next analysis starts from an empty
-// table, as it does after a sweep.
-void EmptyWorkingTable() {
-  WithTableLock([] {
-    for (int32_t n = GetRecordCount(); n >= 1; --n) {
-      GoToRecord(n);
-      DeleteRecord();
-    }
-    PurgeDeletedRecords();
-  });
-}
-
 }  // namespace
 
 void OnAnalyseClick() { StartAnalysis(); }

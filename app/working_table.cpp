@@ -30,3 +30,13 @@ ScreenPoint CellPoint(const SafeCell& cell) {
   p.y = StoreAsInt32(g_firstCellY.load() + pitch * (static_cast<double>(cell.Y) - 1));
   return p;
 }
+
+void EmptyWorkingTable() {
+  WithTableLock([] {
+    for (int32_t n = GetRecordCount(); n >= 1; --n) {
+      GoToRecord(n);
+      DeleteRecord();
+    }
+    PurgeDeletedRecords();
+  });
+}

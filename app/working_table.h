@@ -21,5 +21,8 @@ extern std::atomic<HWND> g_targetWindow;
 extern std::atomic<int32_t> g_firstCellX;
 extern std::atomic<int32_t> g_firstCellY;
 
+// Deletes and purges every record of the current table, as a finished sweep leaves it.
+void EmptyWorkingTable();
+
 // The cell's centre in the target window's client coordinates, from the globals as they are now.
 ScreenPoint CellPoint(const SafeCell& cell);

@@ -176,17 +176,6 @@ class SplitTimer {
 };
 SplitTimer* SplitTimer::active_ = nullptr;
 
-// What an F1 sweep leaves, so that the next analysis starts as the program's would.
-void EmptyWorkingTable() {
-  WithTableLock([] {
-    for (int32_t n = GetRecordCount(); n >= 1; --n) {
-      GoToRecord(n);
-      DeleteRecord();
-    }
-    PurgeDeletedRecords();
-  });
-}
-
 // One ReadProcessMemory of the board region with the border rows, with its open and close.
 double OneBoardRead(DWORD processId, int32_t height) {
   std::vector<uint8_t> buffer((height + 2) * game_layout::kRowBytes);

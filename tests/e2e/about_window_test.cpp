@@ -11,34 +11,6 @@
 
 namespace {
 
-RECT WindowRect(HWND window) {
-  RECT rect = {};
-  GetWindowRect(window, &rect);
-  return rect;
-}
-
-// A point of the control that the covering window leaves free.
-bool FreePoint(HWND control, HWND cover, POINT* point) {
-  const RECT rect = WindowRect(control), covered = WindowRect(cover);
-  for (int y = rect.bottom - 3; y > rect.top; y -= 4) {
-    for (int x = rect.right - 3; x > rect.left; x -= 4) {
-      if (!PtInRect(&covered, {x, y})) {
-        *point = {x, y};
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 int Red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
 int Green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
 int Blue(uint32_t pixel) { return pixel & 0xFF; }

@@ -33,12 +33,6 @@ std::string Join(const Fields& fields) {
   return joined;
 }
 
-RECT WindowRect(HWND window) {
-  RECT rect = {};
-  GetWindowRect(window, &rect);
-  return rect;
-}
-
 HWND Box(HWND window, int n) { return AppDriver::Control(window, ConfigWindow, kBoxes[n - 1]); }
 
 Fields Shown(HWND window) {
@@ -116,28 +110,6 @@ void CloseByCloseBox(HWND window) {
   const RECT bar = WindowRect(AppDriver::Control(window, ConfigWindow, "窗口EX1"));
   SetForegroundWindow(window);
   AppDriver::ClickAt({bar.right - 12, (bar.top + bar.bottom) / 2});
-}
-
-// A point of the control that the covering window leaves free.
-bool FreePoint(HWND control, HWND cover, POINT* point) {
-  const RECT rect = WindowRect(control), covered = WindowRect(cover);
-  for (int y = rect.bottom - 3; y > rect.top; y -= 4) {
-    for (int x = rect.right - 3; x > rect.left; x -= 4) {
-      if (!PtInRect(&covered, {x, y})) {
-        *point = {x, y};
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 class ConfigWindowTest : public ::testing::Test {

@@ -12,12 +12,6 @@ const std::string kSteps =
     "操作步骤:\r\n1.打开扫雷软件\r\n2.将扫雷进程填入\r\n3.点击一键扫雷\r\n4.完成后将鼠标移\r\n"
     "至扫雷软件第一个\r\n雷格的正中间按下\r\n热键进行需要的操\r\n作";
 
-RECT WindowRect(HWND window) {
-  RECT rect = {};
-  GetWindowRect(window, &rect);
-  return rect;
-}
-
 bool HasSize(HWND window, int width, int height) {
   const RECT rect = WindowRect(window);
   return rect.right - rect.left == width && rect.bottom - rect.top == height;

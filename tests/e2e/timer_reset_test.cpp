@@ -15,14 +15,6 @@ const std::string kResetLine = "\r\n扫雷时间归零.";
 const std::string kAnalysisDone =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
 
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 class TimerReset : public ::testing::Test {
  protected:
   void SetUp() override {

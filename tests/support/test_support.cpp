@@ -83,3 +83,30 @@ void WriteWholeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
 }
+
+RECT WindowRect(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+bool FreePoint(HWND control, HWND cover, POINT* point) {
+  const RECT rect = WindowRect(control), covered = WindowRect(cover);
+  for (int y = rect.bottom - 3; y > rect.top; y -= 4) {
+    for (int x = rect.right - 3; x > rect.left; x -= 4) {
+      if (!PtInRect(&covered, {x, y})) {
+        *point = {x, y};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}

@@ -33,3 +33,12 @@ std::string ReadWholeFile(const std::string& path);
 
 // Writes the bytes of the string as the file's whole content.
 void WriteWholeFile(const std::string& path, const std::string& content);
+
+// The window's rectangle on the screen.
+RECT WindowRect(HWND window);
+
+// A point of the control that the covering window leaves free; false when it covers it all.
+bool FreePoint(HWND control, HWND cover, POINT* point);
+
+// How often part occurs in text, overlapping occurrences included.
+size_t CountOf(const std::string& text, const std::string& part);
