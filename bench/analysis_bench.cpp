@@ -64,13 +64,7 @@ struct Split {
 class SplitTimer {
  public:
   SplitTimer() : saved_(g_gameProcessApi) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "AnalysisBenchWaits";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                              nullptr, windowClass.hInstance, nullptr);
+    window_ = CreateMessageWindow("AnalysisBenchWaits", Procedure);
     active_ = this;
     g_gameProcessApi.CreateToolhelp32Snapshot = Snapshot;
     g_gameProcessApi.Process32First = First;

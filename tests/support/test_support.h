@@ -34,6 +34,10 @@ std::string ReadWholeFile(const std::string& path);
 // Writes the bytes of the string as the file's whole content.
 void WriteWholeFile(const std::string& path, const std::string& content);
 
+// A message-only window of a class of its own with the given procedure, for tests that watch
+// what the code under test dispatches.
+HWND CreateMessageWindow(const char* className, WNDPROC procedure);
+
 // The window's rectangle on the screen.
 RECT WindowRect(HWND window);
 

@@ -156,13 +156,7 @@ class WalkWatch {
  public:
   explicit WalkWatch(std::function<void(int32_t records)> atWait = {})
       : atWait_(std::move(atWait)), saved_(g_gameProcessApi) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "AnalysisWalkWatch";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                              nullptr, windowClass.hInstance, nullptr);
+    window_ = CreateMessageWindow("AnalysisWalkWatch", Procedure);
     active_ = this;
     g_gameProcessApi.ReadProcessMemory = ReadMemory;
     g_gameProcessApi.SetProcessWorkingSetSize = SetWorkingSetSize;
