@@ -1,4 +1,4 @@
-# Cross build for 64-bit Windows; the test build. CTest runs its programs under Wine.
+# Cross build for 64-bit Windows. CTest runs its programs under wine64.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -319,16 +319,36 @@ void ExpectAcrossTheEdgeFails(uint8_t* pageEnd, uint32_t pageEndAddress) {
   EXPECT_FALSE(WriteProcessInt(-1, lastThree, 0));
 }
 
-TEST(GameProcessOwnMemory, ValueRunningIntoAnUnmappedPageFailsAsAWhole) {
-  // The last page of a 64 KB reservation, with nothing after it. Wine keeps the space below
-  // 0x68000000 mapped (though free to Windows), so its reads would not fail there.
-  constexpr uint32_t kLastPage = 0x7000F000;
-  PinnedPages page(kLastPage, 1);
+// The start of a free 64 KB stretch below 2 GB whose next page cannot be read; 0 when there
+// is none. Found at run time, because the layouts differ: in a 64-bit process under Wine the
+// pages past 0x70010000 are free and unreadable, while a 32-bit one reads the free pages that
+// Wine keeps mapped and fails only on reserved ones.
+uint32_t FindStretchBeforeAnUnreadablePage() {
+  for (uint32_t at = 0x7FFE0000 - 0x20000; at >= 0x10000000; at -= 0x10000) {
+    MEMORY_BASIC_INFORMATION stretch = {};
+    if (VirtualQuery(reinterpret_cast<void*>(uintptr_t{at}), &stretch, sizeof stretch) == 0 ||
+        stretch.State != MEM_FREE ||
+        reinterpret_cast<uintptr_t>(stretch.BaseAddress) + stretch.RegionSize <
+            uintptr_t{at} + 0x10000) {
+      continue;
+    }
+    uint8_t byte = 0;
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<void*>(uintptr_t{at} + 0x10000),
+                           &byte, 1, &read)) {
+      return at;
+    }
+  }
+  return 0;
+}
+
+TEST(GameProcessOwnMemory, ValueRunningIntoAnUnreadablePageFailsAsAWhole) {
+  const uint32_t stretch = FindStretchBeforeAnUnreadablePage();
+  ASSERT_NE(stretch, 0u) << "no free stretch before an unreadable page below 2 GB";
+  const uint32_t lastPage = stretch + 0xF000;
+  PinnedPages page(lastPage, 1);
   ASSERT_TRUE(page.valid());
-  MEMORY_BASIC_INFORMATION next = {};
-  VirtualQuery(page.bytes() + 4096, &next, sizeof next);
-  ASSERT_EQ(next.State, static_cast<DWORD>(MEM_FREE));
-  ExpectAcrossTheEdgeFails(page.bytes() + 4096, kLastPage + 4096);
+  ExpectAcrossTheEdgeFails(page.bytes() + 4096, lastPage + 4096);
 }
 
 bool UnderWine() {
