@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/runtime/window.h"
+#include "platform/runtime/window_template.h"
 
 HWND CreateWindowPart(HWND parent, int id, int captionHeight, int iconResource);
 HWND CreateKitButton(HWND parent, const ControlTemplate& control, int id);  // both kinds

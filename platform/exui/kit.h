@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/runtime/window.h"
+#include "platform/runtime/window_template.h"
 
 // Kit messages understood by the controls (others ignore them and answer 0).
 constexpr UINT EXM_GETPOSITION = WM_USER + 101;    // progress bar
