@@ -4,6 +4,7 @@
 #include "platform/exui/controls.h"
 #include "platform/exui/kit.h"
 #include "platform/exui/theme.h"
+#include "platform/runtime/resource_ids.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ struct Button {
 
 int PictureResource(ButtonPicture picture) {
   switch (picture) {
-    case ButtonPicture::Sweep: return 101;
-    case ButtonPicture::Clock: return 102;
-    case ButtonPicture::Gear: return 103;
-    case ButtonPicture::Info: return 104;
+    case ButtonPicture::Sweep: return SWEEP_PICTURE_ICON;
+    case ButtonPicture::Clock: return CLOCK_PICTURE_ICON;
+    case ButtonPicture::Gear: return GEAR_PICTURE_ICON;
+    case ButtonPicture::Info: return INFO_PICTURE_ICON;
     case ButtonPicture::None: break;
   }
   return 0;

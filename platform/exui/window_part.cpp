@@ -3,6 +3,7 @@
 #include "platform/exui/controls.h"
 #include "platform/exui/kit.h"
 #include "platform/exui/theme.h"
+#include "platform/runtime/resource_ids.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ WindowPart* NewWindowPart(const CREATESTRUCTW& create) {
   const int captionHeight = create.cy;
   part->font.reset(CreateKitFont(captionHeight >= 30 ? 14 : 13, true));
   const int icon = static_cast<int>(reinterpret_cast<INT_PTR>(create.lpCreateParams));
-  part->icon = LoadKitIcon(icon != 0 ? icon : 1, 16);
+  part->icon = LoadKitIcon(icon != 0 ? icon : PROGRAM_ICON, 16);
   return part;
 }
 

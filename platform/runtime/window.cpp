@@ -7,6 +7,7 @@
 
 #include "platform/exui/kit.h"
 #include "platform/runtime/program.h"
+#include "platform/runtime/resource_ids.h"
 #include "platform/runtime/ui_thread.h"
 #include "platform/runtime/wide_text.h"
 
@@ -211,7 +212,7 @@ void RegisterWindowClass() {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-  windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(PROGRAM_ICON));
   windowClass.lpszClassName = kWindowClass;
   registered = RegisterClassExW(&windowClass) != 0;
 }
@@ -238,7 +239,7 @@ std::shared_ptr<LoadedWindow> Build(const WindowTemplate& layout, HWND owner, bo
     std::lock_guard<std::mutex> lock(g_windowsLock);
     g_windows.push_back(loaded);
   }
-  const int iconId = layout.iconResource != 0 ? layout.iconResource : 1;
+  const int iconId = layout.iconResource != 0 ? layout.iconResource : PROGRAM_ICON;
   HICON bigIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
                                                 MAKEINTRESOURCEW(iconId), IMAGE_ICON, 32, 32, 0));
   HICON smallIcon = static_cast<HICON>(LoadImageW(
