@@ -1,6 +1,5 @@
 #include "tests/support/app_driver.h"
 
-#include "app/main_window.h"
 #include "platform/runtime/wide_text.h"
 
 namespace {
@@ -97,10 +96,6 @@ HWND AppDriver::Control(HWND window, const WindowTemplate& layout, const char* n
   return id == 0 ? nullptr : GetDlgItem(window, id);
 }
 
-HWND AppDriver::MainControl(const char* name) const {
-  return Control(main_, MainWindow, name);
-}
-
 void AppDriver::Click(HWND control) {
   HWND root = GetAncestor(control, GA_ROOT);
   if (IsWindowEnabled(root)) SetForegroundWindow(root);
@@ -156,8 +151,6 @@ void AppDriver::SetText(HWND window, const std::string& text) {
   SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()),
                       SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
 }
-
-std::string AppDriver::Log() const { return Text(MainControl("编辑框EX2")); }
 
 bool AppDriver::WaitForExit(DWORD timeoutMs, DWORD* exitCode) const {
   if (process_ == nullptr || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) {

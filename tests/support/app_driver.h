@@ -43,7 +43,8 @@ class AppDriver {
 
   // The named control of a window built from the template; nullptr when there is none.
   static HWND Control(HWND window, const WindowTemplate& layout, const char* name);
-  // The named control of the main window.
+  // The named control of the main window. This and Log() know the main window's template,
+  // so they come with app/ (app_driver_main_window.cpp).
   HWND MainControl(const char* name) const;
 
   // Brings the control's window to the front and clicks the left button at its centre.
