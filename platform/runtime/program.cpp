@@ -41,11 +41,13 @@ void BindUiThread() {
   windowClass.lpfnWndProc = RunWindowProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = kRunWindowClass;
-  RegisterClassExW(&windowClass);
   // A message-only window: other threads hand their operations to it, and it lives as
-  // long as the UI thread does.
+  // long as the UI thread does. Without it every call from another thread would be lost
+  // without a word, so the program does not start.
+  if (RegisterClassExW(&windowClass) == 0) FatalRuntimeError(0, "注册界面线程的消息窗口失败");
   g_runWindow = CreateWindowExW(0, kRunWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
+  if (g_runWindow.load() == nullptr) FatalRuntimeError(0, "创建界面线程的消息窗口失败");
   g_uiThreadId = GetCurrentThreadId();
 }
 

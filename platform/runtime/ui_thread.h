@@ -2,7 +2,8 @@
 #pragma once
 #include <windows.h>
 
-// Makes the calling thread the UI thread, once; later calls change nothing.
+// Makes the calling thread the UI thread, once; later calls change nothing. A thread that
+// cannot get the message-only window through which other threads reach it is a fatal error.
 void BindUiThread();
 
 // True on the UI thread, and on any thread while none is bound yet.

@@ -88,6 +88,21 @@ TEST(ProgramDeathTest, FatalErrorsEndWithMinusOneAndWithoutTheExitRoutine) {
         LoadStartupWindow(Unbuildable);
       },
       ::testing::ExitedWithCode(-1), "载入启动窗口失败");
+  // A UI thread without the window that other threads reach it through: its class name is
+  // taken already.
+  EXPECT_EXIT(
+      {
+        SetFatalErrorReporter(ReportToStderr);
+        SetExitRoutine(ForbiddenExitRoutine);
+        WNDCLASSEXW taken = {};
+        taken.cbSize = sizeof(taken);
+        taken.lpfnWndProc = DefWindowProcW;
+        taken.hInstance = GetModuleHandleW(nullptr);
+        taken.lpszClassName = L"ZorvaneRunTime";
+        RegisterClassExW(&taken);
+        BindUiThread();
+      },
+      ::testing::ExitedWithCode(-1), "注册界面线程的消息窗口失败");
 }
 
 // A message-only window that counts what is posted to it.
