@@ -215,7 +215,8 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 HWND CreateKitButton(HWND parent, const ControlTemplate& control, int id) {
   const bool super = control.kind == ControlKind::SuperbuttonEx;
   const wchar_t* className = super ? kSuperbuttonClass : kButtonClass;
-  RegisterKitClass(className, ButtonProc, LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
+  HCURSOR hand = LoadCursorW(nullptr, MAKEINTRESOURCEW(32649));
+  if (!RegisterKitClass(className, ButtonProc, hand)) return nullptr;
   return CreateWindowExW(0, className, TemplateText(control).c_str(),
                          WS_CHILD | WS_VISIBLE | WS_TABSTOP, control.left, control.top,
                          control.width, control.height, parent,

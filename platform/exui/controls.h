@@ -13,8 +13,9 @@ HWND CreateKitLabel(HWND parent, const ControlTemplate& control, int id);
 HWND CreateKitEditbox(HWND parent, const ControlTemplate& control, int id);
 HWND CreateKitProgressbar(HWND parent, const ControlTemplate& control, int id);
 
-// Registers a kit window class once.
-void RegisterKitClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor = nullptr);
+// Registers a kit window class once; false when it is not registered, and the control cannot
+// be made.
+bool RegisterKitClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor = nullptr);
 
 // A control's state lives in its GWLP_USERDATA from WM_NCCREATE (AttachState) to
 // WM_NCDESTROY (FreeState); the state's destructor releases what it holds. Both messages

@@ -171,7 +171,8 @@ LRESULT CALLBACK EditboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }  // namespace
 
 HWND CreateKitEditbox(HWND parent, const ControlTemplate& control, int id) {
-  RegisterKitClass(kClass, EditboxProc, LoadCursorW(nullptr, MAKEINTRESOURCEW(32513)));
+  HCURSOR beam = LoadCursorW(nullptr, MAKEINTRESOURCEW(32513));
+  if (!RegisterKitClass(kClass, EditboxProc, beam)) return nullptr;
   return CreateWindowExW(0, kClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN,
                          control.left, control.top, control.width, control.height, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

@@ -6,10 +6,10 @@
 #include "platform/exui/theme.h"
 #include "platform/runtime/wide_text.h"
 
-void RegisterKitClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor) {
+bool RegisterKitClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor) {
   WNDCLASSEXW existing = {};
   existing.cbSize = sizeof(existing);
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &existing)) return;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &existing)) return true;
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof(windowClass);
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -17,7 +17,7 @@ void RegisterKitClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor) {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.hCursor = cursor != nullptr ? cursor : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
   windowClass.lpszClassName = name;
-  RegisterClassExW(&windowClass);
+  return RegisterClassExW(&windowClass) != 0;
 }
 
 void Repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }

@@ -79,7 +79,7 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 HWND CreateKitLabel(HWND parent, const ControlTemplate& control, int id) {
-  RegisterKitClass(kClass, LabelProc);
+  if (!RegisterKitClass(kClass, LabelProc)) return nullptr;
   return CreateWindowExW(0, kClass, TemplateText(control).c_str(),
                          WS_CHILD | WS_VISIBLE, control.left, control.top, control.width,
                          control.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

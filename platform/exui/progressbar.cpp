@@ -105,7 +105,7 @@ LRESULT CALLBACK ProgressbarProc(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 HWND CreateKitProgressbar(HWND parent, const ControlTemplate& control, int id) {
-  RegisterKitClass(kClass, ProgressbarProc);
+  if (!RegisterKitClass(kClass, ProgressbarProc)) return nullptr;
   return CreateWindowExW(0, kClass, L"", WS_CHILD | WS_VISIBLE, control.left, control.top,
                          control.width, control.height, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

@@ -160,7 +160,7 @@ LRESULT CALLBACK WindowPartProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 HWND CreateWindowPart(HWND parent, int id, int captionHeight, int iconResource) {
-  RegisterKitClass(kClass, WindowPartProc);
+  if (!RegisterKitClass(kClass, WindowPartProc)) return nullptr;
   RECT client;
   GetClientRect(parent, &client);
   const std::wstring caption = WindowTextOf(parent);
