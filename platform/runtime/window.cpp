@@ -26,6 +26,14 @@ struct LoadedWindow {
   bool destroyed = false;
   std::vector<HWND> disabledByModal;
   HWND lastFocus = nullptr;
+  // The window's own icons (not shared, unlike its class's icon): they go with the last
+  // reference, after the window that shows them.
+  HICON bigIcon = nullptr;
+  HICON smallIcon = nullptr;
+  ~LoadedWindow() {
+    if (bigIcon != nullptr) DestroyIcon(bigIcon);
+    if (smallIcon != nullptr) DestroyIcon(smallIcon);
+  }
 };
 
 // Touched on the UI thread only, except for the lookup of handles under the lock.
@@ -244,6 +252,8 @@ std::shared_ptr<LoadedWindow> Build(const WindowTemplate& layout, HWND owner, bo
                                                 MAKEINTRESOURCEW(iconId), IMAGE_ICON, 32, 32, 0));
   HICON smallIcon = static_cast<HICON>(LoadImageW(
       GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, 0));
+  loaded->bigIcon = bigIcon;
+  loaded->smallIcon = smallIcon;
   if (bigIcon != nullptr) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
   if (smallIcon != nullptr) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 
