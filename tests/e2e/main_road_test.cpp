@@ -32,11 +32,12 @@ const char kSweepDoneLine[] = "自动扫雷完毕.";
 const char kMarkDoneLine[] = "自动标记完毕.";
 const char kNoGameText[] = "请打开扫雷软件,并将其进程名填入上方.";
 
-// The records of the program's "link.EDB", read from a copy: the program keeps the file open.
+// The records of the program's "link.EDB", read from a copy: the program keeps the file open,
+// for itself alone.
 std::vector<SafeCell> Records(const AppDriver& app) {
   TempFolder copy;
   const std::string path = copy.File("link.EDB");
-  WriteWholeFile(path, ReadWholeFile(app.folder().File("link.EDB")));
+  WriteWholeFile(path, ReadFileHeldBy(app.processId(), app.folder().File("link.EDB")));
   TableStore store;
   std::vector<SafeCell> cells;
   if (!store.OpenTable(path)) return cells;
