@@ -248,24 +248,6 @@ std::vector<std::string> ChildTexts(HWND window) {
   return texts;
 }
 
-struct ChildSearch {
-  std::string text;
-  HWND found;
-};
-
-BOOL CALLBACK MatchChildText(HWND child, LPARAM search) {
-  auto* s = reinterpret_cast<ChildSearch*>(search);
-  if (AppDriver::Text(child) != s->text) return TRUE;
-  s->found = child;
-  return FALSE;
-}
-
-HWND ChildWithText(HWND window, const std::string& text) {
-  ChildSearch search{text, nullptr};
-  EnumChildWindows(window, MatchChildText, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 TEST(MainRoad, NoGameShowsTheBoxAndNothingElse) {
   for (const char* name : {"winmine.exe", ""}) {
     SCOPED_TRACE(std::string("process name \"") + name + "\"");
@@ -279,7 +261,7 @@ TEST(MainRoad, NoGameShowsTheBoxAndNothingElse) {
     ASSERT_NE(box, nullptr);
     const std::vector<std::string> texts = ChildTexts(box);
     EXPECT_NE(std::find(texts.begin(), texts.end(), kNoGameText), texts.end());
-    HWND ok = ChildWithText(box, "确定");
+    HWND ok = AppDriver::ChildWithText(box, "确定");
     ASSERT_NE(ok, nullptr);
     ClickControl(ok);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));

@@ -57,6 +57,8 @@ class AppDriver {
   static void PressKey(WORD virtualKey);
 
   static std::string Text(HWND window);
+  // The first child window (at any depth) that shows exactly the text; nullptr when none does.
+  static HWND ChildWithText(HWND window, const std::string& text);
   static void SetText(HWND window, const std::string& text);
   // The log box's whole text.
   std::string Log() const;
