@@ -415,4 +415,208 @@ TEST(MainRoad, GameKilledMidWalkLeavesTheProgramUsable) {
   EXPECT_EQ(Records(app), game->SafeCells());
 }
 
+// ---- failures told, nothing stale used ----
+
+namespace failures {
+
+const char kTableNotReadyLine[] =
+    "分析已中止:无法建立或清空数据文件link.EDB,请确认它未被其他程序占用后重新分析.";
+const char kSweepKeyTakenLine[] =
+    "热键F1已被其他程序占用,注册失败,不能模拟扫雷,请关闭该程序后重新分析.";
+const char kMarkKeyTakenLine[] =
+    "热键F2已被其他程序占用,注册失败,不能标记无雷区域,请关闭该程序后重新分析.";
+const char kDoneSweepOnlyLine[] = "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
+const char kDoneMarkOnlyLine[] =
+    "数据分析已经完成,请将鼠标放在雷区第一格中间后按F2标记无雷区域.";
+
+// A system-wide hotkey held by this test, as another program would hold it; key 0 holds none.
+class HeldKey {
+ public:
+  explicit HeldKey(WORD key) : id_(0xB000 + key) {
+    // Under Wine a key registered before the thread has asked for the desktop window is not
+    // always seen by other programs: they can register it too.
+    GetDesktopWindow();
+    held_ = key != 0 && RegisterHotKey(nullptr, id_, 0, key) != FALSE;
+  }
+  ~HeldKey() { Release(); }
+  HeldKey(const HeldKey&) = delete;
+  HeldKey& operator=(const HeldKey&) = delete;
+  bool held() const { return held_; }
+  void Release() {
+    if (held_) UnregisterHotKey(nullptr, id_);
+    held_ = false;
+  }
+
+ private:
+  int id_;
+  bool held_ = false;
+};
+
+// No program holds the key: this test can take it.
+bool KeyIsFree(WORD key) { return HeldKey(key).held(); }
+
+// Clicks "一键扫雷" and waits for the log to gain exactly these lines.
+bool AnalyseExpecting(const AppDriver& app, const std::vector<std::string>& lines) {
+  std::string expected = app.Log();
+  for (const std::string& line : lines) expected += "\r\n" + line;
+  ClickControl(app.MainControl("超级按钮EX1"));
+  return WaitFor([&] { return app.Log() == expected; });
+}
+
+// Writes a table of 81 records (1..9, 1..9) with X of the given type.
+void WriteForeignTable(const std::string& path, FieldType xType) {
+  TableStore store;
+  ASSERT_TRUE(store.CreateTable(path, {{"X", xType, 20}, {"Y", FieldType::Integer, 20}}));
+  ASSERT_TRUE(store.OpenTable(path));
+  for (int32_t y = 1; y <= 9; ++y) {
+    for (int32_t x = 1; x <= 9; ++x) {
+      store.AddBlankRecord();
+      store.WriteField("X", x);
+      store.WriteField("Y", y);
+    }
+  }
+}
+
+// "link.EDB" that the program cannot take for its own: the analysis says so and stops before
+// the walk, binds no key, takes the next click, and works once the file is free again.
+TEST(AnalysisFailures, TableThatCannotBeMadeStopsTheAnalysis) {
+  struct Case {
+    const char* label;
+    FieldType xType;  // of the table put there first; None: no table
+    DWORD share;      // of the other program's hold; unused for a folder
+    bool folder;
+  };
+  const Case cases[] = {
+      {"a table of 81 records, read by another program", FieldType::Integer,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"a table whose X is text, read by another program", FieldType::Text,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"held with no sharing", FieldType::Integer, 0, false},
+      {"held with every sharing", FieldType::Integer,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+      {"a folder", FieldType::None, 0, true},
+  };
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  const std::vector<SafeCell> safe = game.SafeCells();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AppDriver app;
+    const std::string path = app.folder().File("link.EDB");
+    UniqueHandle hold;
+    if (c.folder) {
+      ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    } else {
+      WriteForeignTable(path, c.xType);
+      hold.reset(CreateFileA(path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(hold.valid());
+    }
+    ASSERT_TRUE(app.Start());
+
+    ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kTableNotReadyLine})) << app.Log();
+    EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+    EXPECT_TRUE(KeyIsFree(VK_F1));
+    EXPECT_TRUE(KeyIsFree(VK_F2));
+
+    // The other program lets go: the next click works as ever.
+    hold.reset();
+    if (c.folder) {
+      ASSERT_TRUE(RemoveDirectoryA(path.c_str()));
+    }
+    ASSERT_TRUE(Analyse(app)) << app.Log();
+    EXPECT_EQ(Records(app), safe);
+  }
+}
+
+// A second copy run from the first one's folder cannot have the table the first one holds;
+// it says so and takes clicks again, and the first copy's F1 still sweeps.
+TEST(AnalysisFailures, SecondCopyInTheSameFolderSaysSoAndStaysUsable) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver first;
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(Analyse(first)) << first.Log();
+
+  AppDriver second;
+  second.RunCopyOf(first);
+  ASSERT_TRUE(second.Start());
+  ASSERT_TRUE(AnalyseExpecting(second, {kStartLine, kTableNotReadyLine})) << second.Log();
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(second); }));
+
+  const std::string analysed = first.Log();
+  PressWithCursorOnFirstCell(game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return first.Log() == analysed + "\r\n" + kSweepDoneLine; }))
+      << first.Log();
+  EXPECT_EQ(game.ReadInt(game_layout::kStatusAddress), game_layout::kWon);
+}
+
+// F1 or F2 held by another program: the analysis says which key it could not have, offers
+// the other, and frees the button when F1 is missing, as no sweep will end to free it.
+TEST(AnalysisFailures, KeyHeldByAnotherProgramIsTold) {
+  struct Case {
+    const char* label;
+    bool holdF1, holdF2;
+    std::vector<std::string> lines;
+    bool buttonEnabled;
+  };
+  const Case cases[] = {
+      {"F1", true, false, {kStartLine, kSweepKeyTakenLine, kDoneMarkOnlyLine}, true},
+      {"F2", false, true, {kStartLine, kMarkKeyTakenLine, kDoneSweepOnlyLine}, false},
+      {"both", true, true, {kStartLine, kSweepKeyTakenLine, kMarkKeyTakenLine}, true},
+  };
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    HeldKey f1(c.holdF1 ? VK_F1 : 0), f2(c.holdF2 ? VK_F2 : 0);
+    ASSERT_EQ(f1.held(), c.holdF1);
+    ASSERT_EQ(f2.held(), c.holdF2);
+    AppDriver app;
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(AnalyseExpecting(app, c.lines)) << app.Log();
+    EXPECT_EQ(WaitFor([&] { return ButtonEnabled(app); }, c.buttonEnabled ? 10000 : 0),
+              c.buttonEnabled);
+    // The records stay for the key that works.
+    EXPECT_EQ(Records(app), game.SafeCells());
+  }
+}
+
+// An analysis that leaves records behind and frees the button (here: F1 held elsewhere), then
+// a new board: the next analysis empties the table first, and F1 clicks the new board only.
+// Had the old records stayed, F1 would open (1, 1), a mine of the new board.
+TEST(AnalysisFailures, NextAnalysisStartsFromAnEmptyTable) {
+  GameOptions earlier;
+  earlier.mineList = {{9, 9}};
+  auto game = std::make_unique<GameDriver>(earlier);
+  ASSERT_TRUE(game->Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  {
+    HeldKey f1(VK_F1);
+    ASSERT_TRUE(f1.held());
+    ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kSweepKeyTakenLine, kDoneMarkOnlyLine}))
+        << app.Log();
+    ASSERT_EQ(Records(app).size(), 80u);
+    ASSERT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+  }
+
+  GameOptions later;
+  later.mineList = {{1, 1}, {5, 5}};
+  game = std::make_unique<GameDriver>(later);
+  ASSERT_TRUE(game->Started());
+  const std::vector<SafeCell> safe = game->SafeCells();
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app), safe);
+
+  const std::string analysed = app.Log();
+  PressWithCursorOnFirstCell(*game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == analysed + "\r\n" + kSweepDoneLine; }))
+      << app.Log();
+  EXPECT_EQ(game->ReadInt(game_layout::kStatusAddress), game_layout::kWon);
+  EXPECT_EQ(game->Cell(1, 1), game_layout::kUnopenedMine);
+}
+
+}  // namespace failures
+
 }  // namespace

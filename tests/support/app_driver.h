@@ -29,7 +29,10 @@ class AppDriver {
   AppDriver& operator=(const AppDriver&) = delete;
 
   const TempFolder& folder() const { return folder_; }
-  std::string ExePath() const { return folder_.File("zorvane.exe"); }
+  std::string ExePath() const { return exePath_.empty() ? folder_.File("zorvane.exe") : exePath_; }
+
+  // From now on runs the other driver's zorvane.exe, as a second copy in that folder.
+  void RunCopyOf(const AppDriver& other) { exePath_ = other.ExePath(); }
 
   // Starts the program, with the given current directory (empty: its own folder), and waits
   // until its main window shows. False when it did not.
@@ -69,6 +72,7 @@ class AppDriver {
 
  private:
   TempFolder folder_;
+  std::string exePath_;
   HANDLE process_ = nullptr;
   DWORD processId_ = 0;
   HWND main_ = nullptr;

@@ -447,6 +447,16 @@ TEST_F(Analysis, LaterAnalysisRefillsTheOpenTable) {
   EXPECT_TRUE(FileExists(SAFE_CELL_FILE));
 }
 
+// Records left by an earlier walk (a sweep that stopped early, a key held elsewhere) would be
+// clicked as cells of the new board: the next analysis empties the table before its walk.
+TEST_F(Analysis, LaterAnalysisEmptiesWhatAnEarlierOneLeft) {
+  AnalyseBoard(kOwnProcess, LayBoard(memory_, 9, 9, [](int, int) { return kSafe; }), 9, 9);
+  ASSERT_EQ(Records().size(), 81u);
+  const CellByte diagonal = [](int x, int y) { return x == y ? kSafe : kOpened; };
+  AnalyseBoard(kOwnProcess, LayBoard(memory_, 4, 4, diagonal), 4, 4);
+  EXPECT_EQ(Records(), SafeCellsOf(4, 4, diagonal));
+}
+
 // An F1 press from an earlier analysis runs its sweep while the walk fills the table: every
 // record must reach the table whole, so the sweep and the table together hold each cell once.
 TEST_F(Analysis, RecordsStayWholeWhileASweepConsumesThem) {
