@@ -617,6 +617,42 @@ TEST(AnalysisFailures, NextAnalysisStartsFromAnEmptyTable) {
   EXPECT_EQ(game->Cell(1, 1), game_layout::kUnopenedMine);
 }
 
+// Clicks forged by another process while "一键扫雷" is disabled: a posted WM_COMMAND, and the
+// mouse and key messages that would make the button click. None starts a second analysis.
+TEST(AnalysisFailures, ForgedClicksOnTheDisabledButtonStartNothing) {
+  GameDriver game(LongWalk());
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  HWND button = app.MainControl("超级按钮EX1");
+  const std::string log = app.Log();
+  ClickControl(button);
+  ASSERT_TRUE(WaitFor([&] { return !ButtonEnabled(app); }));
+
+  const WPARAM clicked = MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED);
+  for (int i = 0; i < 5; ++i) {
+    PostMessageW(app.main(), WM_COMMAND, clicked, reinterpret_cast<LPARAM>(button));
+  }
+  PostMessageW(button, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+  // An enabled button's click posted last: once it is logged, all of the above has been seen.
+  HWND timerButton = app.MainControl("超级按钮EX2");
+  PostMessageW(app.main(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(timerButton), BN_CLICKED),
+               reinterpret_cast<LPARAM>(timerButton));
+
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string now = app.Log();
+    return CountOf(now, "扫雷时间归零.") == 1 && CountOf(now, kDoneLine) >= 1;
+  })) << app.Log();
+  const std::string after = app.Log();
+  EXPECT_EQ(CountOf(after, kStartLine), 1u) << after;
+  EXPECT_EQ(CountOf(after, kDoneLine), 1u);
+  EXPECT_EQ(Records(app).size(), 720u);
+  EXPECT_FALSE(ButtonEnabled(app));
+  EXPECT_EQ(after.substr(0, log.size()), log);
+}
+
 }  // namespace failures
 
 }  // namespace
