@@ -26,9 +26,6 @@ int32_t g_boardWidth = 0;
 
 const char kAnalysisStoppedLine[] =
     "分析已中止:读到的扫雷数据不完整,请检查扫雷软件和配置后重新分析.";
-const std::string kTableNotReadyLine = std::string("分析已中止:无法建立或清空数据文件") +
-                                       SAFE_CELL_FILE +
-                                       ",请确认它未被其他程序占用后重新分析.";
 
 namespace {
 
@@ -41,6 +38,8 @@ const char kNoGameTitle[] = "提示 :";
 const char kStartLine[] = "开始分析扫雷数据...";
 const char kDoneLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
+const std::string kTableNotReadyLine = std::string("分析已中止:无法建立或清空数据文件") +
+                                       SAFE_CELL_FILE + ",请确认它未被其他程序占用后重新分析.";
 const char kDoneSweepOnlyLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
 const char kDoneMarkOnlyLine[] =

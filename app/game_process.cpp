@@ -1,6 +1,6 @@
 #include "app/game_process.h"
 
-#include <cstring>
+#include <cwchar>
 
 #include "platform/runtime/wide_text.h"
 
