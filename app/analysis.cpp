@@ -38,6 +38,28 @@ const char kNoGameTitle[] = "提示 :";
 const char kStartLine[] = "开始分析扫雷数据...";
 const char kDoneLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
+const std::string kTableNotReadyLine = std::string("分析已中止:无法建立或清空数据文件") +
+                                       SAFE_CELL_FILE + ",请确认它未被其他程序占用后重新分析.";
+const char kDoneSweepOnlyLine[] =
+    "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
+const char kDoneMarkOnlyLine[] =
+    "数据分析已经完成,请将鼠标放在雷区第一格中间后按F2标记无雷区域.";
+const char kSweepKeyTakenLine[] =
+    "热键F1已被其他程序占用,注册失败,不能模拟扫雷,请关闭该程序后重新分析.";
+const char kMarkKeyTakenLine[] =
+    "热键F2已被其他程序占用,注册失败,不能标记无雷区域,请关闭该程序后重新分析.";
+
+// The ids of this program's F1 and F2 registrations; 0 while the key is not registered.
+int32_t g_sweepHotkeyId = 0;
+int32_t g_markHotkeyId = 0;
+
+// Presses of F1 and F2 would work on a table that this analysis could not prepare.
+void UnregisterHotkeys() {
+  for (int32_t* id : {&g_sweepHotkeyId, &g_markHotkeyId}) {
+    if (*id != 0) g_hotkeys->Unregister(GetWindowHandle(MainWindow), *id);
+    *id = 0;
+  }
+}
 
 // Two reals within this distance count as equal.
 constexpr double kRealTolerance = 1e-7;
@@ -167,10 +189,12 @@ void StartAnalysis() {
 }
 
 void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int32_t width) {
-  const std::vector<FieldInf> fields = SafeCellFieldList();
-  RemoveFile(SAFE_CELL_FILE);
-  CreateTable(SAFE_CELL_TABLE, fields);
-  OpenTable(SAFE_CELL_TABLE);
+  if (!PrepareWorkingTable()) {
+    UnregisterHotkeys();
+    AppendLogLine(kTableNotReadyLine);
+    WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 0);
+    return;
+  }
 
   WriteProperty(MainWindow, kProgressBar, Property::Position, 0);
   const int32_t mines = ReadProcessInt(process, ParseHexText(g_config.MineCountAddress));
@@ -185,7 +209,18 @@ void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int3
     return;
   }
 
-  g_hotkeys->Register(GetWindowHandle(MainWindow), {}, VK_F1, AutoSweepThreadProc);
-  g_hotkeys->Register(GetWindowHandle(MainWindow), {}, VK_F2, AutoMarkThreadProc);
-  AppendLogLine(kDoneLine);
+  g_sweepHotkeyId =
+      g_hotkeys->Register(GetWindowHandle(MainWindow), {}, VK_F1, AutoSweepThreadProc);
+  g_markHotkeyId = g_hotkeys->Register(GetWindowHandle(MainWindow), {}, VK_F2, AutoMarkThreadProc);
+  if (g_sweepHotkeyId == 0) AppendLogLine(kSweepKeyTakenLine);
+  if (g_markHotkeyId == 0) AppendLogLine(kMarkKeyTakenLine);
+  if (g_sweepHotkeyId != 0 && g_markHotkeyId != 0) {
+    AppendLogLine(kDoneLine);
+  } else if (g_sweepHotkeyId != 0) {
+    AppendLogLine(kDoneSweepOnlyLine);
+  } else if (g_markHotkeyId != 0) {
+    AppendLogLine(kDoneMarkOnlyLine);
+  }
+  // Only the end of a sweep enables the button, and without F1 none will come.
+  if (g_sweepHotkeyId == 0) WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 0);
 }

@@ -31,5 +31,7 @@ void OnAnalyseClick();
 // with no game it shows the message box and changes nothing else.
 void StartAnalysis();
 // Fills the working table with the board's safe cells, then registers F1 and F2 and logs the
-// instructions. On the UI thread: window messages run during its short waits.
+// instructions. A table that cannot be made current and empty stops it before the walk, and a
+// key that another program holds is logged; either way the button takes clicks again when no
+// sweep can follow. On the UI thread: window messages run during its short waits.
 void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int32_t width);

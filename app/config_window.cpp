@@ -1,9 +1,12 @@
 #include "app/config_window.h"
 
+#include <windows.h>
+
 #include <string>
 
 #include "app/config.h"
 #include "app/main_window.h"
+#include "platform/exui/message_box.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/text.h"
 
@@ -23,6 +26,30 @@ ControlTemplate RowLabel(const char* name, int32_t row, const char* text) {
 
 ControlTemplate ValueBox(int32_t row) {
   return {kValueBoxes[row - 1], ControlKind::EditboxEx, 88, 32 * row, 72, 24, ""};
+}
+
+const char kSaveFailedTitle[] = "提示 :";
+
+// Why the file could not be replaced, in the user's words.
+std::string SaveFailedReason(uint32_t error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "它正被其他程序使用";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return "没有写入的权限";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "磁盘空间不足";
+    default:
+      return "系统错误码" + std::to_string(error);
+  }
+}
+
+std::string SaveFailedText(uint32_t error) {
+  return std::string("配置保存失败:无法写入文件") + CONFIG_FILE_NAME + "," +
+         SaveFailedReason(error) + ".\r\n原来的配置文件没有改动,请处理后重新保存.";
 }
 
 ControlTemplate SaveButton() {
@@ -70,7 +97,6 @@ void OnConfigWindowCreated() {
 }
 
 void OnSaveClick() {
-  RemoveFile(CONFIG_FILE_NAME);
   // Joined exactly as typed, without a check: a box holding a CR LF shifts the fields below
   // it on the reload, and an empty last box makes the reload fall back to the defaults.
   std::string joined;
@@ -78,7 +104,12 @@ void OnSaveClick() {
     if (n > 1) joined += "\r\n";
     joined += ReadTextProperty(ConfigWindow, kValueBoxes[n - 1], Property::Content);
   }
-  WriteFileBytes(CONFIG_FILE_NAME, ToBytes(joined));
+  const uint32_t error = ReplaceFileBytes(CONFIG_FILE_NAME, ToBytes(joined));
+  if (error != 0) {
+    // The old file is whole and g_config unchanged; the edits stay in the boxes.
+    exui_xinxikuangEX_qitamingling(SaveFailedText(error), 0, kSaveFailedTitle);
+    return;
+  }
   LoadConfiguration();
   UnloadWindow(ConfigWindow);
 }

@@ -12,5 +12,6 @@ void OnConfigureClick();
 // Fills edit box n with field n of g_config.
 void OnConfigWindowCreated();
 // "保存": writes the seven boxes to "alink.ini" exactly as typed, reloads g_config from the
-// file and closes the window.
+// file and closes the window. The file is replaced in one step; when that fails a message box
+// says why, and the old file, g_config and the window with its edits stay as they were.
 void OnSaveClick();

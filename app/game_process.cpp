@@ -1,11 +1,11 @@
 #include "app/game_process.h"
 
-#include <cstring>
+#include <cwchar>
 
-#include "platform/runtime/text.h"
+#include "platform/runtime/wide_text.h"
 
 GameProcessApi g_gameProcessApi = {
-    ::CreateToolhelp32Snapshot, ::Process32First,     ::Process32Next,
+    ::CreateToolhelp32Snapshot, ::Process32FirstW,    ::Process32NextW,
     ::OpenProcess,              ::GetCurrentProcess,  ::ReadProcessMemory,
     ::WriteProcessMemory,       ::CloseHandle,        ::SetProcessWorkingSetSize,
 };
@@ -50,6 +50,14 @@ bool ReadFromProcess(ProcessId process, GameAddress address, void* buffer, SIZE_
                                             nullptr) != FALSE;
 }
 
+// A copy with A to Z lowered and every other character as it is.
+std::wstring LowerAscii(std::wstring text) {
+  for (wchar_t& c : text) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  return text;
+}
+
 }  // namespace
 
 ProcessId FindProcessByName(const std::string& name, std::optional<bool> caseSensitive) {
@@ -57,16 +65,18 @@ ProcessId FindProcessByName(const std::string& name, std::optional<bool> caseSen
   if (snapshot == INVALID_HANDLE_VALUE) return 0;
 
   const bool exact = caseSensitive.value_or(false);
-  const std::string wanted = exact ? name : ToLowerCase(name);
+  // The ANSI snapshot would give the names in the system's code page, which is GBK only on a
+  // Chinese system; as Unicode they compare alike everywhere.
+  const std::wstring wanted = exact ? GbkToWide(name) : LowerAscii(GbkToWide(name));
   ProcessId found = 0;
-  PROCESSENTRY32 entry = {};
+  PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof entry;
-  for (BOOL more = g_gameProcessApi.Process32First(snapshot, &entry); more;
-       more = g_gameProcessApi.Process32Next(snapshot, &entry)) {
-    // The name ends at its first zero byte, or at the end of the field.
-    const std::string exeName(entry.szExeFile,
-                              strnlen(entry.szExeFile, sizeof entry.szExeFile));
-    if ((exact ? exeName : ToLowerCase(exeName)) == wanted) {
+  for (BOOL more = g_gameProcessApi.Process32FirstW(snapshot, &entry); more;
+       more = g_gameProcessApi.Process32NextW(snapshot, &entry)) {
+    // The name ends at its first zero, or at the end of the field.
+    const std::wstring exeName(entry.szExeFile,
+                               wcsnlen(entry.szExeFile, sizeof entry.szExeFile / sizeof(wchar_t)));
+    if ((exact ? exeName : LowerAscii(exeName)) == wanted) {
       found = static_cast<ProcessId>(entry.th32ProcessID);
       break;
     }

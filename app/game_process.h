@@ -13,8 +13,9 @@ using ProcessId = int32_t;
 // An address inside the game, as ParseHexText makes it.
 using GameAddress = int32_t;
 
-// The id of the first process whose executable name equals the name (ASCII letters compared
-// without case unless caseSensitive); 0 when none matches.
+// The id of the first process whose executable name equals the name, a GBK text (ASCII
+// letters compared without case unless caseSensitive); 0 when none matches. The names are
+// compared as Unicode, so the result does not depend on the system's code page.
 ProcessId FindProcessByName(const std::string& name, std::optional<bool> caseSensitive = {});
 
 // The 32-bit value at the address; the default, or -1 without one, when the read fails.
@@ -34,8 +35,8 @@ void TrimWorkingSet();
 // The kernel32 calls the routines above make, in one table so tests can record them.
 struct GameProcessApi {
   decltype(&::CreateToolhelp32Snapshot) CreateToolhelp32Snapshot;
-  decltype(&::Process32First) Process32First;
-  decltype(&::Process32Next) Process32Next;
+  decltype(&::Process32FirstW) Process32FirstW;
+  decltype(&::Process32NextW) Process32NextW;
   decltype(&::OpenProcess) OpenProcess;
   decltype(&::GetCurrentProcess) GetCurrentProcess;
   decltype(&::ReadProcessMemory) ReadProcessMemory;

@@ -1,5 +1,7 @@
 #include "app/working_table.h"
 
+#include "platform/runtime/file.h"
+
 const char SAFE_CELL_TABLE[] = "link";
 const char SAFE_CELL_FILE[] = "link.EDB";
 
@@ -13,6 +15,9 @@ std::atomic<int32_t> g_firstCellX{0};
 std::atomic<int32_t> g_firstCellY{0};
 
 namespace {
+
+// Once opened, the working table stays open and current until the program ends.
+bool g_workingTableOpen = false;
 
 // Sums are formed in double precision and truncated toward zero; one beyond 32 bits gives the
 // lowest value, as the processor's conversion does, instead of undefined behaviour.
@@ -39,4 +44,22 @@ void EmptyWorkingTable() {
     }
     PurgeDeletedRecords();
   });
+}
+
+bool PrepareWorkingTable() {
+  if (!g_workingTableOpen) {
+    RemoveFile(SAFE_CELL_FILE);
+    // The store opens only a file it can hold for itself alone, so one that another program
+    // holds (or a folder of that name) fails here instead of being written to beside it.
+    if (!CreateTable(SAFE_CELL_TABLE, SafeCellFieldList()) || !OpenTable(SAFE_CELL_TABLE)) {
+      return false;
+    }
+    g_workingTableOpen = true;
+  }
+  bool empty = false;
+  WithTableLock([&empty] {
+    EmptyWorkingTable();
+    empty = GetRecordCount() == 0;
+  });
+  return empty;
 }

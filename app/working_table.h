@@ -24,5 +24,11 @@ extern std::atomic<int32_t> g_firstCellY;
 // Deletes and purges every record of the current table, as a finished sweep leaves it.
 void EmptyWorkingTable();
 
+// Makes the working table current and empty before a walk. The first time it deletes an
+// earlier "link.EDB", creates the table afresh and opens it; afterwards the table is still
+// open and is emptied. False when the table is not current or not empty: nothing may be
+// recorded then, as the records would mix with a file or a board that is not this one.
+bool PrepareWorkingTable();
+
 // The cell's centre in the target window's client coordinates, from the globals as they are now.
 ScreenPoint CellPoint(const SafeCell& cell);

@@ -67,8 +67,8 @@ class SplitTimer {
     window_ = CreateMessageWindow("AnalysisBenchWaits", Procedure);
     active_ = this;
     g_gameProcessApi.CreateToolhelp32Snapshot = Snapshot;
-    g_gameProcessApi.Process32First = First;
-    g_gameProcessApi.Process32Next = Next;
+    g_gameProcessApi.Process32FirstW = First;
+    g_gameProcessApi.Process32NextW = Next;
     g_gameProcessApi.OpenProcess = Open;
     g_gameProcessApi.CloseHandle = Close;
     g_gameProcessApi.ReadProcessMemory = Read;
@@ -98,11 +98,11 @@ class SplitTimer {
   static HANDLE WINAPI Snapshot(DWORD flags, DWORD process) {
     return active_->Timed([&] { return active_->saved_.CreateToolhelp32Snapshot(flags, process); });
   }
-  static BOOL WINAPI First(HANDLE snapshot, LPPROCESSENTRY32 entry) {
-    return active_->Timed([&] { return active_->saved_.Process32First(snapshot, entry); });
+  static BOOL WINAPI First(HANDLE snapshot, LPPROCESSENTRY32W entry) {
+    return active_->Timed([&] { return active_->saved_.Process32FirstW(snapshot, entry); });
   }
-  static BOOL WINAPI Next(HANDLE snapshot, LPPROCESSENTRY32 entry) {
-    return active_->Timed([&] { return active_->saved_.Process32Next(snapshot, entry); });
+  static BOOL WINAPI Next(HANDLE snapshot, LPPROCESSENTRY32W entry) {
+    return active_->Timed([&] { return active_->saved_.Process32NextW(snapshot, entry); });
   }
   static HANDLE WINAPI Open(DWORD access, BOOL inherit, DWORD id) {
     return active_->Timed([&] { return active_->saved_.OpenProcess(access, inherit, id); });

@@ -94,8 +94,10 @@ void SetLook(HWND window, Button* button, bool hot, bool pressed) {
 }
 
 // The parent learns of the click after the button has let go of the mouse, so that the
-// handler may run message loops of its own (modal windows, waits).
+// handler may run message loops of its own (modal windows, waits). Mouse and key messages
+// posted by anyone still reach a disabled button, which clicks nothing.
 void Click(HWND window) {
+  if (!IsWindowEnabled(window)) return;
   SendMessageW(GetParent(window), WM_COMMAND,
                MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED), reinterpret_cast<LPARAM>(window));
 }

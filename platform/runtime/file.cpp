@@ -39,4 +39,41 @@ bool WriteFileBytes(const std::string& name, const Bytes& bytes) {
          written == bytes.size();
 }
 
+uint32_t ReplaceFileBytes(const std::string& name, const Bytes& bytes) {
+  // In the same folder, so that the move is a rename and never a copy.
+  const size_t slash = name.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  char fresh[MAX_PATH];
+  if (GetTempFileNameA(folder.c_str(), "new", 0, fresh) == 0) return GetLastError();
+  UniqueHandle file(CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD error = file.valid() ? ERROR_SUCCESS : GetLastError();
+  if (error == ERROR_SUCCESS && !bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr)) {
+      error = GetLastError();
+    } else if (written != bytes.size()) {
+      error = ERROR_WRITE_FAULT;
+    }
+  }
+  if (error == ERROR_SUCCESS && !FlushFileBuffers(file.get())) error = GetLastError();
+  file.reset();
+  if (error == ERROR_SUCCESS &&
+      !MoveFileExA(fresh, name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+    // A file that another program holds open cannot be replaced, and the refusal reads as
+    // "access denied" (always so under Wine); asking for the file unshared tells it apart.
+    if (error == ERROR_ACCESS_DENIED) {
+      UniqueHandle probe(CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION) {
+        error = ERROR_SHARING_VIOLATION;
+      }
+    }
+  }
+  if (error != ERROR_SUCCESS) DeleteFileA(fresh);
+  return error;
+}
+
 bool RemoveFile(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }

@@ -1,5 +1,6 @@
 // Whole-file operations of the run time, on names relative to the current directory.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/runtime/text.h"
@@ -12,6 +13,12 @@ Bytes ReadFileBytes(const std::string& name);
 
 // Creates the file or empties an existing one and writes the bytes; true when all were written.
 bool WriteFileBytes(const std::string& name, const Bytes& bytes);
+
+// Writes the bytes to a new file in the same folder and puts it in the named file's place in
+// one step, so that a failure at any point leaves the old file whole. 0 when the file was
+// replaced, else the system's error code (GetLastError); ERROR_SHARING_VIOLATION when the
+// named file is open in another program.
+uint32_t ReplaceFileBytes(const std::string& name, const Bytes& bytes);
 
 // Deletes the file (DeleteFileA); true when it was deleted.
 bool RemoveFile(const std::string& name);

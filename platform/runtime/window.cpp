@@ -126,6 +126,12 @@ void MoveFocus(LoadedWindow* loaded, bool backwards) {
   SetFocus(order[next]);
 }
 
+// Any process can post a click; a disabled control, or one of a window that a modal window
+// has disabled, takes none.
+bool TakesInput(HWND window, HWND control) {
+  return control != nullptr && IsWindowEnabled(control) && IsWindowEnabled(window);
+}
+
 void Close(HWND window, LoadedWindow* loaded) {
   // The others take input again before this one goes, so that activation returns to them.
   EnableOthers(loaded);
@@ -153,7 +159,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND: {
       const int index = static_cast<int>(LOWORD(wParam)) - kFirstControlId;
       if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && loaded != nullptr && index >= 0 &&
-          static_cast<size_t>(index) < loaded->layout->controls.size()) {
+          static_cast<size_t>(index) < loaded->controls.size() &&
+          TakesInput(window, loaded->controls[static_cast<size_t>(index)])) {
         Raise(loaded, loaded->layout->controls[static_cast<size_t>(index)].onClick);
       }
       return 0;

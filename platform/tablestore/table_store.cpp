@@ -307,12 +307,11 @@ bool TableStore::CreateTable(const std::string& name, const std::vector<FieldInf
 
 bool TableStore::OpenTable(const std::string& name) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  // Shared for reading only: a second open for writing fails (here or in another process),
-  // and nobody can delete or recreate the file while it is open.
+  // Not shared: the open fails while anyone else holds the file, and while it is open nobody
+  // else (here or in another process) can open, delete or recreate it.
   auto table = std::make_unique<Table>();
-  table->file.reset(CreateFileA(TableFileName(name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+  table->file.reset(CreateFileA(TableFileName(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!table->file.valid() || !LoadTable(table.get())) return false;
   current_ = table.get();
   open_.push_back(std::move(table));

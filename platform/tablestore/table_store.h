@@ -66,8 +66,9 @@ std::string TableFileName(const std::string& name);
 // while that file is open.
 bool CreateTable(const std::string& name, const std::vector<FieldInf>& fields);
 
-// Opens the table and makes it current; a table already open (here or anywhere else) is not
-// opened again and the current table stays. A file that is not a whole table opens nothing.
+// Opens the table and makes it current, its file held for this store alone; a file that
+// anyone holds open (here or anywhere else) is not opened and the current table stays. A file
+// that is not a whole table opens nothing.
 bool OpenTable(const std::string& name);
 
 // Appends a record with every field 0 and makes it current.

@@ -2,6 +2,7 @@
 // saved or closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -248,23 +249,71 @@ TEST_F(ConfigWindowTest, ShowsTheLoadedValuesAndClosingWithoutSavingChangesNothi
   EXPECT_EQ(Shown(window), kNineFields);
 }
 
-TEST_F(ConfigWindowTest, SavingOverAFileHeldOpenClosesAndLoadsTheFileAsItWas) {
-  ASSERT_NO_FATAL_FAILURE(StartWith(kNineValues));
-  const std::string path = app_.folder().File("alink.ini");
-  WriteWholeFile(path, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7");
-  // Another program reads it and lets nobody delete or write it meanwhile.
-  UniqueHandle held(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(held.valid());
-  HWND window = OpenConfigWindow(app_);
-  ASSERT_NE(window, nullptr);
-  ASSERT_NO_FATAL_FAILURE(EnterText(Box(window, 1), "FFFF"));
-  AppDriver::Click(AppDriver::Control(window, ConfigWindow, "按钮EX1"));
-  ASSERT_TRUE(WaitUntilGone(window));
-  EXPECT_EQ(File(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7");
-  window = OpenConfigWindow(app_);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(Shown(window), Fields({"1", "2", "3", "4", "5", "6", "7"}));
+// The names in the folder, "." and ".." left out.
+std::vector<std::string> FolderContents(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Another program holds "alink.ini" open while "保存" is clicked: the file cannot be
+// replaced. A box says why, the window stays open with the edits and the old file stays whole;
+// once the other program lets go, the same edits save. A save that deleted the file first
+// lost it, with the edits, under a hold that lets it be deleted.
+TEST_F(ConfigWindowTest, SaveThatCannotReplaceTheFileSaysWhyAndKeepsTheEdits) {
+  const DWORD shares[] = {FILE_SHARE_READ, 0,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+  const std::string old = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7";
+  const std::string edited = "FFFF\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7";
+  const std::string failedText =
+      "配置保存失败:无法写入文件alink.ini,它正被其他程序使用.\r\n"
+      "原来的配置文件没有改动,请处理后重新保存.";
+  for (const DWORD share : shares) {
+    SCOPED_TRACE("shared " + std::to_string(share));
+    AppDriver app;
+    const std::string path = app.folder().File("alink.ini");
+    WriteWholeFile(path, old);
+    ASSERT_TRUE(app.Start());
+    UniqueHandle held(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held.valid());
+    HWND window = OpenConfigWindow(app);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterText(Box(window, 1), "FFFF"));
+    HWND save = AppDriver::Control(window, ConfigWindow, "按钮EX1");
+    AppDriver::Click(save);
+
+    HWND box = app.WaitForWindow("提示 :");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(AppDriver::ChildWithText(box, failedText), nullptr);
+    HWND ok = AppDriver::ChildWithText(box, "确定");
+    ASSERT_NE(ok, nullptr);
+    AppDriver::Click(ok);
+    ASSERT_TRUE(WaitUntilGone(box));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(Shown(window), Fields({"FFFF", "2", "3", "4", "5", "6", "7"}));
+    held.reset();
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_EQ(FolderContents(app.folder().path()),
+              (std::vector<std::string>{"alink.ini", "zorvane.exe"}));
+
+    AppDriver::Click(save);
+    ASSERT_TRUE(WaitUntilGone(window));
+    EXPECT_EQ(ReadWholeFile(path), edited);
+    EXPECT_EQ(FolderContents(app.folder().path()),
+              (std::vector<std::string>{"alink.ini", "zorvane.exe"}));
+    window = OpenConfigWindow(app);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Shown(window), Fields({"FFFF", "2", "3", "4", "5", "6", "7"}));
+  }
 }
 
 }  // namespace

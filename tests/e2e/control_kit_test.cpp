@@ -111,6 +111,17 @@ TEST_F(ControlKit, ADisabledButtonTakesNoClick) {
   AppDriver::Click(Control("另一个"));
   ASSERT_TRUE(WaitFor([] { return g_otherClicks == 1; }));
   EXPECT_EQ(g_clicks, 0);
+  // Nor by messages that any program can post: the click itself, and the key and mouse
+  // messages that make a button click.
+  HWND button = Control("按钮");
+  SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+  SendMessageW(button, WM_KEYDOWN, VK_RETURN, 1);
+  SendMessageW(button, WM_KEYDOWN, VK_SPACE, 1);
+  SendMessageW(button, WM_KEYUP, VK_SPACE, 1);
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+  SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+  EXPECT_EQ(g_clicks, 0);
 
   WriteProperty(Kit, "按钮", Property::Disabled, 0);
   AppDriver::Click(Control("按钮"));

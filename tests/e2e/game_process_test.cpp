@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/wide_text.h"
 #include "tests/support/game_driver.h"
 
 namespace {
@@ -180,6 +181,27 @@ TEST(GameProcessOnRealGame, NameMatchesWholeAndFoldsAsciiCaseOnly) {
   EXPECT_EQ(FindProcessByName("winmine.exe", true), 0);
   EXPECT_EQ(FindProcessByName("winmine"), 0);
   EXPECT_EQ(FindProcessByName("winmine.exe "), 0);
+}
+
+// The ANSI snapshot gives the names in the system's code page; where that is not GBK (936),
+// as in the test prefix, "扫雷.exe" came back as question marks and was never found.
+TEST(GameProcessOnRealGame, ChineseNameIsFoundWhateverTheCodePage) {
+  TempFolder folder;
+  const std::string chinese = folder.File("扫雷.exe");
+  ASSERT_TRUE(CopyFileW(GbkToWide(ExecutableFolder() + "\\winmine.exe").c_str(),
+                        GbkToWide(chinese).c_str(), FALSE));
+  GameOptions options;
+  options.executable = chinese;
+  GameDriver game(options);
+  ASSERT_TRUE(game.Started());
+  const ProcessId id = static_cast<ProcessId>(game.ProcessId());
+  RecordProperty("code page", static_cast<int>(GetACP()));
+
+  EXPECT_EQ(FindProcessByName("扫雷.exe"), id);
+  EXPECT_EQ(FindProcessByName("扫雷.EXE"), id);
+  EXPECT_EQ(FindProcessByName("扫雷.exe", true), id);
+  EXPECT_EQ(FindProcessByName("扫雷.EXE", true), 0);
+  EXPECT_EQ(FindProcessByName("??.exe"), 0);
 }
 
 TEST(GameProcessOnRealGame, WritesTheTimerAndFailsOnceTheGameHasGone) {

@@ -32,11 +32,12 @@ const char kSweepDoneLine[] = "自动扫雷完毕.";
 const char kMarkDoneLine[] = "自动标记完毕.";
 const char kNoGameText[] = "请打开扫雷软件,并将其进程名填入上方.";
 
-// The records of the program's "link.EDB", read from a copy: the program keeps the file open.
+// The records of the program's "link.EDB", read from a copy: the program keeps the file open,
+// for itself alone.
 std::vector<SafeCell> Records(const AppDriver& app) {
   TempFolder copy;
   const std::string path = copy.File("link.EDB");
-  WriteWholeFile(path, ReadWholeFile(app.folder().File("link.EDB")));
+  WriteWholeFile(path, ReadFileHeldBy(app.processId(), app.folder().File("link.EDB")));
   TableStore store;
   std::vector<SafeCell> cells;
   if (!store.OpenTable(path)) return cells;
@@ -247,24 +248,6 @@ std::vector<std::string> ChildTexts(HWND window) {
   return texts;
 }
 
-struct ChildSearch {
-  std::string text;
-  HWND found;
-};
-
-BOOL CALLBACK MatchChildText(HWND child, LPARAM search) {
-  auto* s = reinterpret_cast<ChildSearch*>(search);
-  if (AppDriver::Text(child) != s->text) return TRUE;
-  s->found = child;
-  return FALSE;
-}
-
-HWND ChildWithText(HWND window, const std::string& text) {
-  ChildSearch search{text, nullptr};
-  EnumChildWindows(window, MatchChildText, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 TEST(MainRoad, NoGameShowsTheBoxAndNothingElse) {
   for (const char* name : {"winmine.exe", ""}) {
     SCOPED_TRACE(std::string("process name \"") + name + "\"");
@@ -278,7 +261,7 @@ TEST(MainRoad, NoGameShowsTheBoxAndNothingElse) {
     ASSERT_NE(box, nullptr);
     const std::vector<std::string> texts = ChildTexts(box);
     EXPECT_NE(std::find(texts.begin(), texts.end(), kNoGameText), texts.end());
-    HWND ok = ChildWithText(box, "确定");
+    HWND ok = AppDriver::ChildWithText(box, "确定");
     ASSERT_NE(ok, nullptr);
     ClickControl(ok);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
@@ -431,5 +414,245 @@ TEST(MainRoad, GameKilledMidWalkLeavesTheProgramUsable) {
   ASSERT_TRUE(Analyse(app)) << app.Log();
   EXPECT_EQ(Records(app), game->SafeCells());
 }
+
+// ---- failures told, nothing stale used ----
+
+namespace failures {
+
+const char kTableNotReadyLine[] =
+    "分析已中止:无法建立或清空数据文件link.EDB,请确认它未被其他程序占用后重新分析.";
+const char kSweepKeyTakenLine[] =
+    "热键F1已被其他程序占用,注册失败,不能模拟扫雷,请关闭该程序后重新分析.";
+const char kMarkKeyTakenLine[] =
+    "热键F2已被其他程序占用,注册失败,不能标记无雷区域,请关闭该程序后重新分析.";
+const char kDoneSweepOnlyLine[] = "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
+const char kDoneMarkOnlyLine[] =
+    "数据分析已经完成,请将鼠标放在雷区第一格中间后按F2标记无雷区域.";
+
+// A system-wide hotkey held by this test, as another program would hold it; key 0 holds none.
+class HeldKey {
+ public:
+  explicit HeldKey(WORD key) : id_(0xB000 + key) {
+    // Under Wine a key registered before the thread has asked for the desktop window is not
+    // always seen by other programs: they can register it too.
+    GetDesktopWindow();
+    held_ = key != 0 && RegisterHotKey(nullptr, id_, 0, key) != FALSE;
+  }
+  ~HeldKey() { Release(); }
+  HeldKey(const HeldKey&) = delete;
+  HeldKey& operator=(const HeldKey&) = delete;
+  bool held() const { return held_; }
+  void Release() {
+    if (held_) UnregisterHotKey(nullptr, id_);
+    held_ = false;
+  }
+
+ private:
+  int id_;
+  bool held_ = false;
+};
+
+// No program holds the key: this test can take it.
+bool KeyIsFree(WORD key) { return HeldKey(key).held(); }
+
+// Clicks "一键扫雷" and waits for the log to gain exactly these lines.
+bool AnalyseExpecting(const AppDriver& app, const std::vector<std::string>& lines) {
+  std::string expected = app.Log();
+  for (const std::string& line : lines) expected += "\r\n" + line;
+  ClickControl(app.MainControl("超级按钮EX1"));
+  return WaitFor([&] { return app.Log() == expected; });
+}
+
+// Writes a table of 81 records (1..9, 1..9) with X of the given type.
+void WriteForeignTable(const std::string& path, FieldType xType) {
+  TableStore store;
+  ASSERT_TRUE(store.CreateTable(path, {{"X", xType, 20}, {"Y", FieldType::Integer, 20}}));
+  ASSERT_TRUE(store.OpenTable(path));
+  for (int32_t y = 1; y <= 9; ++y) {
+    for (int32_t x = 1; x <= 9; ++x) {
+      store.AddBlankRecord();
+      store.WriteField("X", x);
+      store.WriteField("Y", y);
+    }
+  }
+}
+
+// "link.EDB" that the program cannot take for its own: the analysis says so and stops before
+// the walk, binds no key, takes the next click, and works once the file is free again.
+TEST(AnalysisFailures, TableThatCannotBeMadeStopsTheAnalysis) {
+  struct Case {
+    const char* label;
+    FieldType xType;  // of the table put there first; None: no table
+    DWORD share;      // of the other program's hold; unused for a folder
+    bool folder;
+  };
+  const Case cases[] = {
+      {"a table of 81 records, read by another program", FieldType::Integer,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"a table whose X is text, read by another program", FieldType::Text,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"held with no sharing", FieldType::Integer, 0, false},
+      {"held with every sharing", FieldType::Integer,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+      {"a folder", FieldType::None, 0, true},
+  };
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  const std::vector<SafeCell> safe = game.SafeCells();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AppDriver app;
+    const std::string path = app.folder().File("link.EDB");
+    UniqueHandle hold;
+    if (c.folder) {
+      ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    } else {
+      WriteForeignTable(path, c.xType);
+      hold.reset(CreateFileA(path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(hold.valid());
+    }
+    ASSERT_TRUE(app.Start());
+
+    ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kTableNotReadyLine})) << app.Log();
+    EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+    EXPECT_TRUE(KeyIsFree(VK_F1));
+    EXPECT_TRUE(KeyIsFree(VK_F2));
+
+    // The other program lets go: the next click works as ever.
+    hold.reset();
+    if (c.folder) {
+      ASSERT_TRUE(RemoveDirectoryA(path.c_str()));
+    }
+    ASSERT_TRUE(Analyse(app)) << app.Log();
+    EXPECT_EQ(Records(app), safe);
+  }
+}
+
+// A second copy run from the first one's folder cannot have the table the first one holds;
+// it says so and takes clicks again, and the first copy's F1 still sweeps.
+TEST(AnalysisFailures, SecondCopyInTheSameFolderSaysSoAndStaysUsable) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver first;
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(Analyse(first)) << first.Log();
+
+  AppDriver second;
+  second.RunCopyOf(first);
+  ASSERT_TRUE(second.Start());
+  ASSERT_TRUE(AnalyseExpecting(second, {kStartLine, kTableNotReadyLine})) << second.Log();
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(second); }));
+
+  const std::string analysed = first.Log();
+  PressWithCursorOnFirstCell(game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return first.Log() == analysed + "\r\n" + kSweepDoneLine; }))
+      << first.Log();
+  EXPECT_EQ(game.ReadInt(game_layout::kStatusAddress), game_layout::kWon);
+}
+
+// F1 or F2 held by another program: the analysis says which key it could not have, offers
+// the other, and frees the button when F1 is missing, as no sweep will end to free it.
+TEST(AnalysisFailures, KeyHeldByAnotherProgramIsTold) {
+  struct Case {
+    const char* label;
+    bool holdF1, holdF2;
+    std::vector<std::string> lines;
+    bool buttonEnabled;
+  };
+  const Case cases[] = {
+      {"F1", true, false, {kStartLine, kSweepKeyTakenLine, kDoneMarkOnlyLine}, true},
+      {"F2", false, true, {kStartLine, kMarkKeyTakenLine, kDoneSweepOnlyLine}, false},
+      {"both", true, true, {kStartLine, kSweepKeyTakenLine, kMarkKeyTakenLine}, true},
+  };
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    HeldKey f1(c.holdF1 ? VK_F1 : 0), f2(c.holdF2 ? VK_F2 : 0);
+    ASSERT_EQ(f1.held(), c.holdF1);
+    ASSERT_EQ(f2.held(), c.holdF2);
+    AppDriver app;
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(AnalyseExpecting(app, c.lines)) << app.Log();
+    EXPECT_EQ(WaitFor([&] { return ButtonEnabled(app); }, c.buttonEnabled ? 10000 : 0),
+              c.buttonEnabled);
+    // The records stay for the key that works.
+    EXPECT_EQ(Records(app), game.SafeCells());
+  }
+}
+
+// An analysis that leaves records behind and frees the button (here: F1 held elsewhere), then
+// a new board: the next analysis empties the table first, and F1 clicks the new board only.
+// Had the old records stayed, F1 would open (1, 1), a mine of the new board.
+TEST(AnalysisFailures, NextAnalysisStartsFromAnEmptyTable) {
+  GameOptions earlier;
+  earlier.mineList = {{9, 9}};
+  auto game = std::make_unique<GameDriver>(earlier);
+  ASSERT_TRUE(game->Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  {
+    HeldKey f1(VK_F1);
+    ASSERT_TRUE(f1.held());
+    ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kSweepKeyTakenLine, kDoneMarkOnlyLine}))
+        << app.Log();
+    ASSERT_EQ(Records(app).size(), 80u);
+    ASSERT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+  }
+
+  GameOptions later;
+  later.mineList = {{1, 1}, {5, 5}};
+  game = std::make_unique<GameDriver>(later);
+  ASSERT_TRUE(game->Started());
+  const std::vector<SafeCell> safe = game->SafeCells();
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app), safe);
+
+  const std::string analysed = app.Log();
+  PressWithCursorOnFirstCell(*game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == analysed + "\r\n" + kSweepDoneLine; }))
+      << app.Log();
+  EXPECT_EQ(game->ReadInt(game_layout::kStatusAddress), game_layout::kWon);
+  EXPECT_EQ(game->Cell(1, 1), game_layout::kUnopenedMine);
+}
+
+// Clicks forged by another process while "一键扫雷" is disabled: a posted WM_COMMAND, and the
+// mouse and key messages that would make the button click. None starts a second analysis.
+TEST(AnalysisFailures, ForgedClicksOnTheDisabledButtonStartNothing) {
+  GameDriver game(LongWalk());
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  HWND button = app.MainControl("超级按钮EX1");
+  const std::string log = app.Log();
+  ClickControl(button);
+  ASSERT_TRUE(WaitFor([&] { return !ButtonEnabled(app); }));
+
+  const WPARAM clicked = MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED);
+  for (int i = 0; i < 5; ++i) {
+    PostMessageW(app.main(), WM_COMMAND, clicked, reinterpret_cast<LPARAM>(button));
+  }
+  PostMessageW(button, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+  // An enabled button's click posted last: once it is logged, all of the above has been seen.
+  HWND timerButton = app.MainControl("超级按钮EX2");
+  PostMessageW(app.main(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(timerButton), BN_CLICKED),
+               reinterpret_cast<LPARAM>(timerButton));
+
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string now = app.Log();
+    return CountOf(now, "扫雷时间归零.") == 1 && CountOf(now, kDoneLine) >= 1;
+  })) << app.Log();
+  const std::string after = app.Log();
+  EXPECT_EQ(CountOf(after, kStartLine), 1u) << after;
+  EXPECT_EQ(CountOf(after, kDoneLine), 1u);
+  EXPECT_EQ(Records(app).size(), 720u);
+  EXPECT_FALSE(ButtonEnabled(app));
+  EXPECT_EQ(after.substr(0, log.size()), log);
+}
+
+}  // namespace failures
 
 }  // namespace

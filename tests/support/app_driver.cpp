@@ -145,6 +145,28 @@ std::string AppDriver::Text(HWND window) {
   return WideToGbk(text);
 }
 
+namespace {
+
+struct ChildSearch {
+  std::string text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChildText(HWND child, LPARAM search) {
+  auto* s = reinterpret_cast<ChildSearch*>(search);
+  if (AppDriver::Text(child) != s->text) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND AppDriver::ChildWithText(HWND window, const std::string& text) {
+  ChildSearch search{text, nullptr};
+  EnumChildWindows(window, MatchChildText, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 void AppDriver::SetText(HWND window, const std::string& text) {
   const std::wstring wide = GbkToWide(text);
   DWORD_PTR result = 0;

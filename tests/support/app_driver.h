@@ -29,7 +29,10 @@ class AppDriver {
   AppDriver& operator=(const AppDriver&) = delete;
 
   const TempFolder& folder() const { return folder_; }
-  std::string ExePath() const { return folder_.File("zorvane.exe"); }
+  std::string ExePath() const { return exePath_.empty() ? folder_.File("zorvane.exe") : exePath_; }
+
+  // From now on runs the other driver's zorvane.exe, as a second copy in that folder.
+  void RunCopyOf(const AppDriver& other) { exePath_ = other.ExePath(); }
 
   // Starts the program, with the given current directory (empty: its own folder), and waits
   // until its main window shows. False when it did not.
@@ -58,6 +61,8 @@ class AppDriver {
   static void PressKey(WORD virtualKey);
 
   static std::string Text(HWND window);
+  // The first child window (at any depth) that shows exactly the text; nullptr when none does.
+  static HWND ChildWithText(HWND window, const std::string& text);
   static void SetText(HWND window, const std::string& text);
   // The log box's whole text.
   std::string Log() const;
@@ -68,6 +73,7 @@ class AppDriver {
 
  private:
   TempFolder folder_;
+  std::string exePath_;
   HANDLE process_ = nullptr;
   DWORD processId_ = 0;
   HWND main_ = nullptr;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/runtime/wide_text.h"
+
 namespace {
 
 struct WindowSearch {
@@ -47,11 +49,13 @@ GameDriver::GameDriver(const GameOptions& options) : logPath_(folder_.File("mess
                             std::to_string(options.height) + " " +
                             std::to_string(options.mines) + " " + Placement(options) + " \"" +
                             logPath_ + "\"";
-  STARTUPINFOA startup = {};
+  // Paths are GBK texts, like the program's own, whatever the system's code page.
+  std::wstring wideCommandLine = GbkToWide(commandLine);
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(executable.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      folder_.path().c_str(), &startup, &info)) {
+  if (!CreateProcessW(GbkToWide(executable).c_str(), &wideCommandLine[0], nullptr, nullptr,
+                      FALSE, 0, nullptr, GbkToWide(folder_.path()).c_str(), &startup, &info)) {
     return;
   }
   CloseHandle(info.hThread);

@@ -27,7 +27,7 @@ struct GameOptions {
   int32_t mines = 10;   // the number stored in memory; with a seed also the number placed
   uint32_t seed = 1;
   std::vector<SafeCell> mineList;  // when not empty, exactly these cells hold the mines
-  // The program to run; empty for winmine.exe beside the test executable.
+  // The program to run, a GBK path; empty for winmine.exe beside the test executable.
   std::string executable;
 };
 

@@ -2,11 +2,61 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace {
+
+// The handle table of every process, as NtQuerySystemInformation(SystemHandleInformation)
+// gives it.
+struct SystemHandleEntry {
+  ULONG ownerPid;
+  BYTE objectType;
+  BYTE handleFlags;
+  USHORT handleValue;
+  PVOID objectPointer;
+  ULONG accessMask;
+};
+struct SystemHandles {
+  ULONG count;
+  SystemHandleEntry handles[1];
+};
+constexpr ULONG kSystemHandleInformation = 16;
+constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+
+std::vector<SystemHandleEntry> HandlesOf(DWORD processId) {
+  using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  std::vector<SystemHandleEntry> found;
+  if (query == nullptr) return found;
+  std::vector<uint8_t> buffer(1 << 16);
+  LONG status = 0;
+  for (;;) {
+    ULONG needed = 0;
+    status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                   &needed);
+    if (status != kInfoLengthMismatch) break;
+    buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+  }
+  if (status < 0) return found;
+  const auto* table = reinterpret_cast<const SystemHandles*>(buffer.data());
+  for (ULONG i = 0; i < table->count; ++i) {
+    if (table->handles[i].ownerPid == processId) found.push_back(table->handles[i]);
+  }
+  return found;
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x = {}, y = {};
+  return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
 
 void RemoveTree(const std::string& path) {
   WIN32_FIND_DATAA data;
@@ -82,6 +132,42 @@ std::string ReadWholeFile(const std::string& path) {
 void WriteWholeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
+}
+
+UniqueHandle FileHandleHeldBy(DWORD processId, const std::string& path) {
+  // Opened for no data at all, which no share mode forbids: only to know the file again.
+  UniqueHandle wanted(CreateFileA(path.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!wanted.valid()) return {};
+  UniqueHandle owner(OpenProcess(PROCESS_DUP_HANDLE, FALSE, processId));
+  if (!owner.valid()) return {};
+  for (const SystemHandleEntry& entry : HandlesOf(processId)) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(owner.get(), reinterpret_cast<HANDLE>(uintptr_t{entry.handleValue}),
+                         GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      continue;
+    }
+    UniqueHandle candidate(copy);
+    if (GetFileType(copy) == FILE_TYPE_DISK && SameFile(copy, wanted.get())) return candidate;
+  }
+  return {};
+}
+
+std::string ReadFileHeldBy(DWORD processId, const std::string& path) {
+  const UniqueHandle file = FileHandleHeldBy(processId, path);
+  if (!file.valid()) return ReadWholeFile(path);
+  std::string content;
+  char chunk[4096];
+  for (;;) {
+    // At offsets, so where the holder left the file position does not matter.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(content.size());
+    DWORD read = 0;
+    if (!ReadFile(file.get(), chunk, sizeof chunk, &read, &at) || read == 0) break;
+    content.append(chunk, read);
+  }
+  return content;
 }
 
 RECT WindowRect(HWND window) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/runtime/unique_handle.h"
+
 // A fresh, empty folder under the system's temporary folder, removed with all it holds
 // when the object goes. With enter = true it is also the current directory meanwhile.
 class TempFolder {
@@ -33,6 +35,14 @@ std::string ReadWholeFile(const std::string& path);
 
 // Writes the bytes of the string as the file's whole content.
 void WriteWholeFile(const std::string& path, const std::string& content);
+
+// A duplicate, with the same access, of the handle by which the process (this one included)
+// holds the file open; invalid when it holds none. A file held unshared is seen through it.
+UniqueHandle FileHandleHeldBy(DWORD processId, const std::string& path);
+
+// The whole content of the file as the process that holds it open sees it, read at offsets
+// through such a duplicate; the file read directly when the process does not hold it.
+std::string ReadFileHeldBy(DWORD processId, const std::string& path);
 
 // A message-only window of a class of its own with the given procedure, for tests that watch
 // what the code under test dispatches.

@@ -22,6 +22,7 @@
 #include "app/working_table.h"
 #include "hotkeys/hotkey_class.h"
 #include "platform/runtime/file.h"
+#include "platform/runtime/unique_handle.h"
 #include "platform/tablestore/table_store.h"
 #include "tests/support/test_support.h"
 
@@ -53,7 +54,12 @@ class RecordingHotkeys : public 热键类 {
     registered.push_back(record);
     return record.Id;
   }
+  int32_t Unregister(HWND, int32_t id) override {
+    unregistered.push_back(id);
+    return 1;
+  }
   std::vector<HotkeyRecord> registered;
+  std::vector<int32_t> unregistered;
 };
 
 RecordingHotkeys g_recordingHotkeys;
@@ -231,6 +237,7 @@ class Analysis : public ::testing::Test {
     g_config.SafeValue = "0F";
     EmptyTable();
     g_recordingHotkeys.registered.clear();
+    g_recordingHotkeys.unregistered.clear();
   }
 
   // What an F1 sweep leaves: the table still current, with no records.
@@ -445,6 +452,46 @@ TEST_F(Analysis, LaterAnalysisRefillsTheOpenTable) {
   EXPECT_EQ(Records(), SafeCellsOf(4, 4, diagonal));
   EXPECT_EQ(g_recordingHotkeys.registered.size(), 4u);
   EXPECT_TRUE(FileExists(SAFE_CELL_FILE));
+}
+
+// Records left by an earlier walk (a sweep that stopped early, a key held elsewhere) would be
+// clicked as cells of the new board: the next analysis empties the table before its walk.
+TEST_F(Analysis, LaterAnalysisEmptiesWhatAnEarlierOneLeft) {
+  AnalyseBoard(kOwnProcess, LayBoard(memory_, 9, 9, [](int, int) { return kSafe; }), 9, 9);
+  ASSERT_EQ(Records().size(), 81u);
+  const CellByte diagonal = [](int x, int y) { return x == y ? kSafe : kOpened; };
+  AnalyseBoard(kOwnProcess, LayBoard(memory_, 4, 4, diagonal), 4, 4);
+  EXPECT_EQ(Records(), SafeCellsOf(4, 4, diagonal));
+}
+
+// The store will not let the old records go (here: a view of the file keeps it from being
+// shortened). The analysis walks nothing, and F1 and F2 no longer act on those records.
+TEST_F(Analysis, ATableThatCannotBeEmptiedStopsTheAnalysisAndUnbindsTheKeys) {
+  AnalyseBoard(kOwnProcess, LayBoard(memory_, 9, 9, [](int, int) { return kSafe; }), 9, 9);
+  ASSERT_TRUE(Completed());
+  UniqueHandle file = FileHandleHeldBy(GetCurrentProcessId(), SAFE_CELL_FILE);
+  ASSERT_TRUE(file.valid());
+  UniqueHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  ASSERT_TRUE(mapping.valid());
+  void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+  ASSERT_NE(view, nullptr);
+
+  const CellByte diagonal = [](int x, int y) { return x == y ? kSafe : kOpened; };
+  const GameAddress base = LayBoard(memory_, 4, 4, diagonal);
+  {
+    WalkWatch watch;
+    AnalyseBoard(kOwnProcess, base, 4, 4);
+    EXPECT_EQ(watch.Count('r'), 0u);
+  }
+  EXPECT_EQ(g_recordingHotkeys.registered.size(), 2u);
+  EXPECT_EQ(g_recordingHotkeys.unregistered, (std::vector<int32_t>{1, 2}));
+
+  UnmapViewOfFile(view);
+  mapping.reset();
+  file.reset();
+  AnalyseBoard(kOwnProcess, base, 4, 4);
+  EXPECT_EQ(Records(), SafeCellsOf(4, 4, diagonal));
+  EXPECT_EQ(g_recordingHotkeys.registered.size(), 4u);
 }
 
 // An F1 press from an earlier analysis runs its sweep while the walk fills the table: every

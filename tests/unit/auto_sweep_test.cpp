@@ -173,10 +173,10 @@ TEST_F(Sweep, PlacementIsReadAfreshForEveryCell) {
 
 TEST_F(Sweep, StopsWhenTheStoreCannotRemoveTheRecord) {
   MakeTable(Row(3));
-  // A view of the file held elsewhere: the purge cannot shorten the file, so the record
-  // that was clicked stays counted and would be handed back for ever.
-  UniqueHandle file(CreateFileA(SAFE_CELL_FILE, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // A view of the file: the purge cannot shorten the file, so the record that was clicked
+  // stays counted and would be handed back for ever. The store holds the file for itself
+  // alone, so the view is made through its own handle.
+  UniqueHandle file = FileHandleHeldBy(GetCurrentProcessId(), SAFE_CELL_FILE);
   ASSERT_TRUE(file.valid());
   UniqueHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
   ASSERT_TRUE(mapping.valid());

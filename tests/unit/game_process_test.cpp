@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/runtime/wide_text.h"
 #include "tests/support/game_driver.h"
 
 namespace {
@@ -51,12 +52,14 @@ void Record(const char* format, ...) {
   g_fake->calls.push_back(line);
 }
 
-BOOL FillEntry(PROCESSENTRY32* entry) {
+// The rows' names are GBK texts; the snapshot gives them as Unicode.
+BOOL FillEntry(PROCESSENTRY32W* entry) {
   if (g_fake->next >= g_fake->processes.size()) return FALSE;
   const ProcessRow& row = g_fake->processes[g_fake->next++];
   entry->th32ProcessID = row.id;
-  memset(entry->szExeFile, 'x', sizeof entry->szExeFile);  // left-overs past the zero
-  memcpy(entry->szExeFile, row.name.c_str(), row.name.size() + 1);
+  for (wchar_t& c : entry->szExeFile) c = L'x';  // left-overs past the zero
+  const std::wstring name = GbkToWide(row.name);
+  memcpy(entry->szExeFile, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
   return TRUE;
 }
 
@@ -65,15 +68,15 @@ HANDLE WINAPI FakeSnapshot(DWORD flags, DWORD process) {
   return g_fake->snapshotFails ? INVALID_HANDLE_VALUE : kSnapshot;
 }
 
-BOOL WINAPI FakeFirst(HANDLE snapshot, PROCESSENTRY32* entry) {
-  Record("Process32First %s", HandleName(snapshot).c_str());
+BOOL WINAPI FakeFirst(HANDLE snapshot, PROCESSENTRY32W* entry) {
+  Record("Process32FirstW %s", HandleName(snapshot).c_str());
   g_fake->sizeSeen = entry->dwSize;
   g_fake->next = 0;
   return FillEntry(entry);
 }
 
-BOOL WINAPI FakeNext(HANDLE snapshot, PROCESSENTRY32* entry) {
-  Record("Process32Next %s", HandleName(snapshot).c_str());
+BOOL WINAPI FakeNext(HANDLE snapshot, PROCESSENTRY32W* entry) {
+  Record("Process32NextW %s", HandleName(snapshot).c_str());
   return FillEntry(entry);
 }
 
@@ -169,6 +172,9 @@ TEST_F(GameProcessWithFakes, FindProcessByNameMatchesWholeNamesFoldingAsciiOnly)
        {{3, "\x81\x41.EXE"}}, "\x81\x41.exe", {}, 3},
       {"full-width letters keep their case",
        {{3, "\xA3\xC1.exe"}}, "\xA3\xE1.exe", {}, 0},
+      {"a Chinese name", {{4, "explorer.exe"}, {8, "扫雷.exe"}}, "扫雷.EXE", {}, 8},
+      {"a Chinese name, case counting", {{8, "扫雷.exe"}}, "扫雷.exe", true, 8},
+      {"one Chinese character differs", {{8, "扫雷.exe"}}, "扫描.exe", {}, 0},
   };
   for (const MatchCase& c : cases) {
     fake_.processes = c.processes;
@@ -179,9 +185,9 @@ TEST_F(GameProcessWithFakes, FindProcessByNameMatchesWholeNamesFoldingAsciiOnly)
 TEST_F(GameProcessWithFakes, FindProcessByNameWalksOneSnapshotAndClosesIt) {
   fake_.processes = {{4, "a.exe"}, {42, "winmine.exe"}, {43, "b.exe"}};
   EXPECT_EQ(FindProcessByName("winmine.exe"), 42);
-  EXPECT_EQ(fake_.calls, (Calls{"CreateToolhelp32Snapshot 15 0", "Process32First snapshot",
-                                "Process32Next snapshot", "CloseHandle snapshot"}));
-  EXPECT_EQ(fake_.sizeSeen, sizeof(PROCESSENTRY32));
+  EXPECT_EQ(fake_.calls, (Calls{"CreateToolhelp32Snapshot 15 0", "Process32FirstW snapshot",
+                                "Process32NextW snapshot", "CloseHandle snapshot"}));
+  EXPECT_EQ(fake_.sizeSeen, sizeof(PROCESSENTRY32W));
 
   fake_.calls.clear();
   EXPECT_EQ(FindProcessByName("none.exe"), 0);

@@ -94,7 +94,9 @@ TEST_F(TableFile, WritesReachTheFileAsTheyHappen) {
   ASSERT_TRUE(store.OpenTable("link"));
   for (int32_t x = 1; x <= 4; ++x) ASSERT_TRUE(Append(store, x, -x));
   // A copy of the file while the store still holds it open is what a crash would leave.
-  auto copyNow = [] { WriteWholeFile("copy.EDB", ReadWholeFile("link.EDB")); };
+  auto copyNow = [] {
+    WriteWholeFile("copy.EDB", ReadFileHeldBy(GetCurrentProcessId(), "link.EDB"));
+  };
   copyNow();
   EXPECT_EQ(RecordsOnDisk("copy"), (std::vector<Cell>{{1, -1}, {2, -2}, {3, -3}, {4, -4}}));
 

@@ -1,0 +1,74 @@
+#include "platform/runtime/file.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/unique_handle.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// The names in the current folder, "." and ".." left out.
+std::vector<std::string> Names() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA("*", &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const Bytes kNew = {'n', 'e', 'w', '\r', '\n'};
+
+// The file is replaced whole or not at all, and no file is left beside it either way.
+TEST(ReplaceFileBytes, ReplacesInOneStepOrLeavesTheOldFileWhole) {
+  struct Case {
+    const char* label;
+    const char* old;  // nullptr: no file yet
+    DWORD heldWithShare;  // ~0: not held
+    uint32_t error;
+  };
+  const DWORD kNotHeld = ~DWORD{0};
+  const Case cases[] = {
+      {"no file yet", nullptr, kNotHeld, ERROR_SUCCESS},
+      {"an old file", "old", kNotHeld, ERROR_SUCCESS},
+      {"read by a program that lets nobody delete it", "old", FILE_SHARE_READ,
+       ERROR_SHARING_VIOLATION},
+      {"held with no sharing", "old", 0, ERROR_SHARING_VIOLATION},
+      {"read by a program that lets it be deleted", "old",
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, ERROR_SHARING_VIOLATION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder(true);
+    if (c.old != nullptr) WriteWholeFile("alink.ini", c.old);
+    UniqueHandle held;
+    if (c.heldWithShare != kNotHeld) {
+      held.reset(CreateFileA("alink.ini", GENERIC_READ, c.heldWithShare, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(held.valid());
+    }
+    EXPECT_EQ(ReplaceFileBytes("alink.ini", kNew), c.error);
+    held.reset();
+    EXPECT_EQ(ReadWholeFile("alink.ini"),
+              c.error == ERROR_SUCCESS ? std::string(kNew.begin(), kNew.end()) : c.old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"alink.ini"});
+  }
+}
+
+TEST(ReplaceFileBytes, AFolderThatIsNotThereFailsAndMakesNothing) {
+  TempFolder folder(true);
+  EXPECT_NE(ReplaceFileBytes("missing\\alink.ini", kNew), 0u);
+  EXPECT_TRUE(Names().empty());
+}
+
+}  // namespace
