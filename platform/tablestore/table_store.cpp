@@ -114,13 +114,23 @@ int64_t TruncateToInt64(double v) {
   return static_cast<int64_t>(v);
 }
 
+// A seek and a plain write: under Wine a write at an OVERLAPPED offset is a round trip to the
+// server, and a sweep writes twice for every cell it clicks.
 bool WriteAt(HANDLE file, uint64_t position, const uint8_t* data, size_t size) {
   if (size == 0) return true;
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(position);
-  at.OffsetHigh = static_cast<DWORD>(position >> 32);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(position);
   DWORD written = 0;
-  return WriteFile(file, data, static_cast<DWORD>(size), &written, &at) && written == size;
+  return g_tableFileApi.SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+         g_tableFileApi.WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) &&
+         written == size;
+}
+
+bool SetFileLength(HANDLE file, uint64_t length) {
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(length);
+  return g_tableFileApi.SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+         g_tableFileApi.SetEndOfFile(file);
 }
 
 bool ReadWhole(HANDLE file, std::vector<uint8_t>* bytes) {
@@ -141,6 +151,8 @@ bool ReadWhole(HANDLE file, std::vector<uint8_t>* bytes) {
 }
 
 }  // namespace
+
+TableFileApi g_tableFileApi = {::SetFilePointerEx, ::WriteFile, ::SetEndOfFile};
 
 struct TableStore::Table {
   UniqueHandle file;
@@ -324,7 +336,9 @@ bool TableStore::AddBlankRecord() {
   Table* t = current_;
   if (t == nullptr || t->count == std::numeric_limits<int32_t>::max()) return false;
   std::vector<uint8_t> blank(t->recordSize, 0);
-  if (!WriteAt(t->file.get(), t->RecordPosition(t->count + 1), blank.data(), blank.size())) {
+  const uint64_t end = t->RecordPosition(t->count + 1);
+  if (!WriteAt(t->file.get(), end, blank.data(), blank.size())) {
+    SetFileLength(t->file.get(), end);  // a write cut short may have lengthened it
     return false;
   }
   t->records.insert(t->records.end(), blank.begin(), blank.end());
@@ -340,11 +354,13 @@ bool TableStore::WriteField(const std::string& field, double value) {
   if (f == nullptr) return false;
   std::vector<uint8_t> encoded(f->size);
   EncodeValue(*f, value, encoded.data());
-  if (!WriteAt(t->file.get(), t->RecordPosition(t->current) + f->offset, encoded.data(),
-               encoded.size())) {
+  uint8_t* stored = t->Record(t->current) + f->offset;
+  const uint64_t position = t->RecordPosition(t->current) + f->offset;
+  if (!WriteAt(t->file.get(), position, encoded.data(), encoded.size())) {
+    WriteAt(t->file.get(), position, stored, f->size);  // a write cut short wrote a part
     return false;
   }
-  std::memcpy(t->Record(t->current) + f->offset, encoded.data(), encoded.size());
+  std::memcpy(stored, encoded.data(), encoded.size());
   return true;
 }
 
@@ -375,6 +391,7 @@ bool TableStore::DeleteRecord() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   Table* t = current_;
   if (t == nullptr || t->current == 0) return false;
+  // One byte is written whole or not at all.
   if (!WriteAt(t->file.get(), t->RecordPosition(t->current), &kDeleted, 1)) return false;
   *t->Record(t->current) = kDeleted;
   return true;
@@ -398,10 +415,11 @@ bool TableStore::PurgeDeletedRecords() {
     }
   }
   const uint64_t start = t->RecordPosition(first);
-  LARGE_INTEGER end;
-  end.QuadPart = static_cast<LONGLONG>(start + tail.size());
   if (!WriteAt(t->file.get(), start, tail.data(), tail.size()) ||
-      !SetFilePointerEx(t->file.get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(t->file.get())) {
+      !SetFileLength(t->file.get(), start + tail.size())) {
+    // Neither step has shortened the file, so writing the old records back restores it.
+    const uint8_t* old = t->Record(first);
+    WriteAt(t->file.get(), start, old, t->records.data() + t->records.size() - old);
     return false;
   }
   t->records.resize(static_cast<size_t>(first - 1) * t->recordSize);

@@ -1,6 +1,9 @@
 // The table-file store: tables in "name.EDB" files, one current table for the whole process
-// and one current record in it. Every operation takes the store's lock.
+// and one current record in it. Every operation takes the store's lock. An operation that
+// fails leaves the file and the table in memory as they were.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +58,14 @@ class TableStore {
   std::vector<std::unique_ptr<Table>> open_;
   Table* current_ = nullptr;
 };
+
+// The calls that change a table file once it is open; tests put failing ones here.
+struct TableFileApi {
+  BOOL(WINAPI* SetFilePointerEx)(HANDLE, LARGE_INTEGER, PLARGE_INTEGER, DWORD);
+  BOOL(WINAPI* WriteFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  BOOL(WINAPI* SetEndOfFile)(HANDLE);
+};
+extern TableFileApi g_tableFileApi;
 
 // The store behind the functions below.
 TableStore& ProcessTableStore();
