@@ -1,14 +1,15 @@
 // The analysis and the F1 sweep side by side with references that make only the calls each
 // must make, in one run, so that the machine's load of the moment weighs on both alike.
 //
-// - Analysis: from the click to the completion line, against a plain walk that makes the same
-//   process calls (a snapshot lookup, an open, a read and a close for every byte, a trim per
-//   cell), writes each record to a file with one write, moves the progress bar, waits 1 ms
-//   after every third record and logs the two lines.
+// - Analysis: from the click to the completion line, against a plain walk that disables the
+//   button, makes the same process calls (a snapshot lookup, an open, a read and a close for
+//   every byte, a trim per cell), writes each record to a file with one write, moves the
+//   progress bar, waits 1 ms after every third record and logs the two lines.
 // - Sweep: from the F1 press to the last safe cell open in the game, against a thread that
 //   posts the same three messages per safe cell to the same game and keeps nothing on disk.
 //
-// Median of 5 runs per board. Runs the program's main window in this process beside the
+// Per board five games, each with three analyses of each kind and one sweep of each kind;
+// the medians are printed. Runs the program's main window in this process beside the
 // fixture game; needs a display and the mouse and keyboard to itself, like the end-to-end
 // tests.
 #include <windows.h>
@@ -120,6 +121,7 @@ int32_t ReferenceAnalysis() {
   const uint32_t safe = ParseHexText(g_config.SafeValue);
   const DWORD process = FindByName("winmine.exe");
   ReferenceWalk game(process);
+  WriteProperty(MainWindow, "超级按钮EX1", Property::Disabled, 1);
   const int32_t height = game.ReadInt(ParseHexText(g_config.HeightAddress));
   const int32_t width = game.ReadInt(ParseHexText(g_config.WidthAddress));
   AppendLogLine("开始分析扫雷数据...");
@@ -156,7 +158,8 @@ int32_t ReferenceAnalysis() {
     SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1),
                              static_cast<SIZE_T>(-1));
   }
-  AppendLogLine("数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.");
+  AppendLogLine(
+      "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.");
   return game.reads() - firstRead;
 }
 
@@ -222,22 +225,24 @@ bool RunOnce(const Board& board, uint32_t seed, Times* times) {
     cells = game.SafeCells();
     UniqueHandle process(OpenProcess(PROCESS_VM_READ, FALSE, game.ProcessId()));
 
-    // Odd runs take the reference first, even ones the program, so neither always goes warm.
-    double analysis = 0, reference = 0;
-    int32_t referenceReads = 0;
-    for (int turn = 0; turn < 2; ++turn) {
-      if ((turn == 0) == (seed % 2 == 1)) {
-        const LONGLONG start = Now();
-        referenceReads = ReferenceAnalysis();
-        reference = MsSince(start);
-      } else {
-        EmptyWorkingTable();
-        const LONGLONG start = Now();
-        OnAnalyseClick();
-        analysis = MsSince(start);
+    // The 1-ms waits make single analyses vary widely, so each game gets three of each, and
+    // they take turns in going first.
+    for (int pair = 0; pair < 3; ++pair) {
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn == 0) == ((seed + pair) % 2 == 1)) {
+          const LONGLONG start = Now();
+          const int32_t reads = ReferenceAnalysis();
+          times->analysisReference.push_back(MsSince(start));
+          if (reads == 0) return false;
+        } else {
+          EmptyWorkingTable();
+          const LONGLONG start = Now();
+          OnAnalyseClick();
+          times->analysis.push_back(MsSince(start));
+        }
       }
     }
-    if (static_cast<size_t>(GetRecordCount()) != cells.size() || referenceReads == 0) {
+    if (static_cast<size_t>(GetRecordCount()) != cells.size()) {
       std::printf("the analysis recorded %d of %zu safe cells\n", GetRecordCount(),
                   cells.size());
       return false;
@@ -252,12 +257,11 @@ bool RunOnce(const Board& board, uint32_t seed, Times* times) {
       return false;
     }
     times->sweep.push_back(MsSince(start));
-    times->analysis.push_back(analysis);
-    times->analysisReference.push_back(reference);
     // The sweep's end enables the button again through this thread.
-    if (!PumpUntil([] { return ReadProperty(MainWindow, "超级按钮EX1", Property::Disabled) == 0; })) {
-      return false;
-    }
+    const auto enabled = [] {
+      return ReadProperty(MainWindow, "超级按钮EX1", Property::Disabled) == 0;
+    };
+    if (!PumpUntil(enabled)) return false;
   }
   GameDriver game(options);
   if (!game.Started()) return false;
@@ -289,7 +293,8 @@ int main() {
     return 1;
   }
   const int kRuns = 5;
-  std::printf("Median of %d runs, ms; ratio = program / reference\n", kRuns);
+  std::printf("Medians in ms (analysis: %d runs, sweep: %d); ratio = program / reference\n",
+              3 * kRuns, kRuns);
   std::printf("%-6s %6s | %9s %9s %6s | %9s %9s %6s\n", "board", "cells", "analysis",
               "reference", "ratio", "F1 sweep", "reference", "ratio");
   for (const Board board : {Board{9, 9, 10}, Board{16, 16, 40}, Board{30, 16, 99}}) {
