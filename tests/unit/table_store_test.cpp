@@ -429,6 +429,87 @@ TEST_F(TableFile, ThreadsAppendingAndPurgingLeaveAConsistentFile) {
   EXPECT_EQ(RecordsOnDisk("link"), seen);
 }
 
+// The file call numbered g_failAt (from 1) fails; a write that fails has written the first
+// half of its bytes, as a full disk may leave it.
+int g_fileCalls = 0;
+int g_failAt = 0;
+bool FailsNow() { return ++g_fileCalls == g_failAt; }
+
+BOOL WINAPI SeekOrFail(HANDLE file, LARGE_INTEGER to, PLARGE_INTEGER at, DWORD method) {
+  return !FailsNow() && SetFilePointerEx(file, to, at, method);
+}
+BOOL WINAPI WriteOrFail(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                        LPOVERLAPPED at) {
+  if (FailsNow()) {
+    WriteFile(file, data, size / 2, written, at);
+    return FALSE;
+  }
+  return WriteFile(file, data, size, written, at);
+}
+BOOL WINAPI TruncateOrFail(HANDLE file) { return !FailsNow() && SetEndOfFile(file); }
+
+// Each of the operation's file calls fails in turn: the operation reports it, and the file and
+// the table in memory stay as they were, so later writes by record number land where they
+// should.
+TEST_F(TableFile, AFailedFileCallLeavesFileAndMemoryAsTheyWere) {
+  const struct {
+    const char* label;
+    void (*setUp)(TableStore&);
+    bool (*operation)(TableStore&);
+  } cases[] = {
+      {"append", [](TableStore& s) { s.GoToRecord(2); },
+       [](TableStore& s) { return s.AddBlankRecord(); }},
+      {"write a field", [](TableStore& s) { s.GoToRecord(2); },
+       [](TableStore& s) { return s.WriteField("X", 77); }},
+      {"delete", [](TableStore& s) { s.GoToRecord(3); },
+       [](TableStore& s) { return s.DeleteRecord(); }},
+      {"purge",
+       [](TableStore& s) {
+         s.GoToRecord(2);
+         s.DeleteRecord();
+         s.GoToRecord(4);
+         s.DeleteRecord();
+         s.GoToRecord(3);
+       },
+       [](TableStore& s) { return s.PurgeDeletedRecords(); }},
+  };
+  const TableFileApi real = g_tableFileApi;
+  for (const auto& c : cases) {
+    for (int failAt = 1;; ++failAt) {
+      SCOPED_TRACE(::testing::Message() << c.label << ", call " << failAt << " fails");
+      TableStore store;
+      ASSERT_TRUE(store.CreateTable("link", kXY));
+      ASSERT_TRUE(store.OpenTable("link"));
+      for (int32_t n = 1; n <= 5; ++n) ASSERT_TRUE(Append(store, n, 10 * n));
+      c.setUp(store);
+      const std::string file = ReadWholeFile("link.EDB");
+      const Cell current(Read(store, "X"), Read(store, "Y"));
+
+      g_tableFileApi = {SeekOrFail, WriteOrFail, TruncateOrFail};
+      g_fileCalls = 0;
+      g_failAt = failAt;
+      const bool done = c.operation(store);
+      g_tableFileApi = real;
+      if (done) {
+        EXPECT_GT(failAt, 1);  // it made file calls at all
+        break;
+      }
+      EXPECT_EQ(ReadWholeFile("link.EDB"), file);
+      EXPECT_EQ(Cell(Read(store, "X"), Read(store, "Y")), current);
+      EXPECT_EQ(Records(store),
+                (std::vector<Cell>{{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}}));
+      for (int32_t n = 1; n <= store.GetRecordCount(); ++n) {
+        ASSERT_TRUE(store.GoToRecord(n));
+        ASSERT_TRUE(store.WriteField("Y", -n));
+      }
+      ASSERT_TRUE(store.PurgeDeletedRecords());
+      const std::vector<Cell> inMemory = Records(store);
+      store.CloseAll();
+      EXPECT_EQ(RecordsOnDisk("link"), inMemory);
+    }
+  }
+}
+
 TEST_F(TableFile, WithTableLockHoldsOtherThreadsOff) {
   ASSERT_TRUE(CreateTable("locked", kXY));
   ASSERT_TRUE(OpenTable("locked"));
