@@ -11,23 +11,7 @@
 #include <string>
 #include <vector>
 
-// None is the type of a value that could not be read (no current record, no such field).
-enum class FieldType : int32_t { None = 0, Byte = 1, Short, Integer, LongInteger, Float, Double, Text };
-
-// A field definition; maxTextLength counts only for text fields.
-struct FieldInf {
-  std::string name;
-  FieldType type = FieldType::Integer;
-  int32_t maxTextLength = 20;
-};
-
-// A value read from a field, with its type.
-struct FieldValue {
-  FieldType type = FieldType::Integer;
-  int64_t integer = 0;
-  double real = 0;
-  std::string text;
-};
+#include "platform/tablestore/table_format.h"
 
 // One store: its open tables, the current table and its current record, and the lock.
 // The program uses the process-wide one through the functions below; tests may make more.
