@@ -293,7 +293,8 @@ int main() {
     return 1;
   }
   const int kRuns = 5;
-  std::printf("Medians in ms (analysis: %d runs, sweep: %d); ratio = program / reference\n",
+  std::printf("Medians in ms (analysis: %d runs, sweep: %d); ratio: the median of the runs'\n"
+              "program / reference\n",
               3 * kRuns, kRuns);
   std::printf("%-6s %6s | %9s %9s %6s | %9s %9s %6s\n", "board", "cells", "analysis",
               "reference", "ratio", "F1 sweep", "reference", "ratio");
@@ -302,12 +303,20 @@ int main() {
     for (int run = 1; run <= kRuns; ++run) {
       if (!RunOnce(board, run, &times)) return 1;
     }
-    const double a = Median(times.analysis), ar = Median(times.analysisReference);
-    const double s = Median(times.sweep), sr = Median(times.sweepReference);
+    // Each run's program and reference ran back to back, under the same load: the ratio is
+    // the median of the runs' ratios.
+    auto ratios = [](const std::vector<double>& program, const std::vector<double>& reference) {
+      std::vector<double> r;
+      for (size_t i = 0; i < program.size(); ++i) r.push_back(program[i] / reference[i]);
+      return Median(r);
+    };
     char name[16];
     std::snprintf(name, sizeof name, "%dx%d", board.width, board.height);
     std::printf("%-6s %6d | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f\n", name,
-                board.width * board.height - board.mines, a, ar, a / ar, s, sr, s / sr);
+                board.width * board.height - board.mines, Median(times.analysis),
+                Median(times.analysisReference), ratios(times.analysis, times.analysisReference),
+                Median(times.sweep), Median(times.sweepReference),
+                ratios(times.sweep, times.sweepReference));
   }
   return 0;
 }
