@@ -3,8 +3,9 @@
 //
 // - Analysis: from the click to the completion line, against a plain walk that disables the
 //   button, makes the same process calls (a snapshot lookup, an open, a read and a close for
-//   every byte, a trim per cell), writes each record to a file with one write, moves the
-//   progress bar, waits 1 ms after every third record and logs the two lines.
+//   every byte, a trim per cell), writes each record to a file as a blank record and its two
+//   fields, moves the progress bar, waits 1 ms after every third record and logs the two
+//   lines.
 // - Sweep: from the F1 press to the last safe cell open in the game, against a thread that
 //   posts the same three messages per safe cell to the same game and keeps nothing on disk.
 //
@@ -146,9 +147,15 @@ int32_t ReferenceAnalysis() {
       continue;
     }
     if (static_cast<uint32_t>(game.ReadByte(address)) == safe) {
-      const int32_t record[2] = {cell % width + 1, cell / width + 1};
+      // The three writes that a blank record and its two fields must each make, with no
+      // more calls than they need: X lies after the record's flag byte and Y right after X.
+      const uint8_t blank[9] = {};
+      const int32_t x = cell % width + 1, y = cell / width + 1;
       DWORD written = 0;
-      WriteFile(file.get(), record, sizeof record, &written, nullptr);
+      WriteFile(file.get(), blank, sizeof blank, &written, nullptr);
+      SetFilePointer(file.get(), -8, nullptr, FILE_CURRENT);
+      WriteFile(file.get(), &x, sizeof x, &written, nullptr);
+      WriteFile(file.get(), &y, sizeof y, &written, nullptr);
       WriteProperty(MainWindow, "进度条EX1", Property::Position,
                     ReadProperty(MainWindow, "进度条EX1", Property::Position) + 1);
       if (++records % 3 == 0) ProcessEventsFor(1);
