@@ -1,6 +1,6 @@
 // The table-file store: tables in "name.EDB" files, one current table for the whole process
-// and one current record in it. Every operation takes the store's lock. An operation that
-// fails leaves the file and the table in memory as they were.
+// and one current record in it. Every operation takes the store's lock. A change to an open
+// table (append, write, delete, purge) that fails leaves its file and memory as they were.
 #pragma once
 #include <windows.h>
 
