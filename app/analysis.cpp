@@ -16,6 +16,7 @@
 #include "hotkeys/hotkey_class.h"
 #include "platform/exui/message_box.h"
 #include "platform/runtime/file.h"
+#include "platform/runtime/number.h"
 #include "platform/runtime/program.h"
 #include "platform/runtime/window.h"
 #include "platform/tablestore/table_store.h"
@@ -69,13 +70,6 @@ constexpr double kRealTolerance = 1e-7;
 constexpr int32_t kFailedRead = -1;
 
 bool RealsEqual(double a, double b) { return std::fabs(a - b) <= kRealTolerance; }
-
-// Truncated toward zero; values beyond the 32-bit range are held at its ends.
-int32_t TruncateToInt32(double value) {
-  if (!(value > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  if (!(value < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(value);
-}
 
 // The walk over the game's board bytes, from the board base on.
 class BoardWalk {
@@ -199,7 +193,8 @@ void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int3
   WriteProperty(MainWindow, kProgressBar, Property::Position, 0);
   const int32_t mines = ReadProcessInt(process, ParseHexText(g_config.MineCountAddress));
   const double cells = static_cast<double>(width) * height;
-  WriteProperty(MainWindow, kProgressBar, Property::Maximum, TruncateToInt32(cells - mines));
+  WriteProperty(MainWindow, kProgressBar, Property::Maximum,
+                TruncateToInt32Clamped(cells - mines));
 
   if (!BoardWalk(process, boardBase, width).Run(cells)) {
     // No sweep can follow a walk that stopped, so the button must not wait for one.

@@ -31,7 +31,10 @@ void PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32
     window = api.findWindowEx(h, nullptr, "SysListView32", nullptr);
   }
 
-  const ScreenPoint cursor = api.cursorClientPos(window);
+  // The cursor is read only for a coordinate that is missing: the read changes nothing that
+  // the game or the user sees, and costs several round trips to the window server per click.
+  ScreenPoint cursor;
+  if (!x || !y) cursor = api.cursorClientPos(window);
   const int32_t px = x ? *x : cursor.x;
   const int32_t py = y ? *y : cursor.y;
   // x + y * 65536 modulo 2^32: unlike MAKELPARAM, x is not masked, so it borrows or carries.

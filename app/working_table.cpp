@@ -1,6 +1,7 @@
 #include "app/working_table.h"
 
 #include "platform/runtime/file.h"
+#include "platform/runtime/number.h"
 
 const char SAFE_CELL_TABLE[] = "link";
 const char SAFE_CELL_FILE[] = "link.EDB";
@@ -19,20 +20,14 @@ namespace {
 // Once opened, the working table stays open and current until the program ends.
 bool g_workingTableOpen = false;
 
-// Sums are formed in double precision and truncated toward zero; one beyond 32 bits gives the
-// lowest value, as the processor's conversion does, instead of undefined behaviour.
-int32_t StoreAsInt32(double v) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 ScreenPoint CellPoint(const SafeCell& cell) {
+  // Sums are formed in double precision and truncated toward zero, as the store converts them.
   const double pitch = g_cellPitch.load();
   ScreenPoint p;
-  p.x = StoreAsInt32(g_firstCellX.load() + pitch * (static_cast<double>(cell.X) - 1));
-  p.y = StoreAsInt32(g_firstCellY.load() + pitch * (static_cast<double>(cell.Y) - 1));
+  p.x = TruncateToInt32OrLowest(g_firstCellX.load() + pitch * (static_cast<double>(cell.X) - 1));
+  p.y = TruncateToInt32OrLowest(g_firstCellY.load() + pitch * (static_cast<double>(cell.Y) - 1));
   return p;
 }
 

@@ -1,6 +1,9 @@
 // The table-file store: tables in "name.EDB" files, one current table for the whole process
-// and one current record in it. Every operation takes the store's lock.
+// and one current record in it. Every operation takes the store's lock. A change to an open
+// table (append, write, delete, purge) that fails leaves its file and memory as they were.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,23 +11,7 @@
 #include <string>
 #include <vector>
 
-// None is the type of a value that could not be read (no current record, no such field).
-enum class FieldType : int32_t { None = 0, Byte = 1, Short, Integer, LongInteger, Float, Double, Text };
-
-// A field definition; maxTextLength counts only for text fields.
-struct FieldInf {
-  std::string name;
-  FieldType type = FieldType::Integer;
-  int32_t maxTextLength = 20;
-};
-
-// A value read from a field, with its type.
-struct FieldValue {
-  FieldType type = FieldType::Integer;
-  int64_t integer = 0;
-  double real = 0;
-  std::string text;
-};
+#include "platform/tablestore/table_format.h"
 
 // One store: its open tables, the current table and its current record, and the lock.
 // The program uses the process-wide one through the functions below; tests may make more.
@@ -55,6 +42,14 @@ class TableStore {
   std::vector<std::unique_ptr<Table>> open_;
   Table* current_ = nullptr;
 };
+
+// The calls that change a table file once it is open; tests put failing ones here.
+struct TableFileApi {
+  BOOL(WINAPI* SetFilePointerEx)(HANDLE, LARGE_INTEGER, PLARGE_INTEGER, DWORD);
+  BOOL(WINAPI* WriteFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  BOOL(WINAPI* SetEndOfFile)(HANDLE);
+};
+extern TableFileApi g_tableFileApi;
 
 // The store behind the functions below.
 TableStore& ProcessTableStore();

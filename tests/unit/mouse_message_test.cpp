@@ -82,7 +82,7 @@ TEST_F(MouseMessage, SweepClickIsMoveDownUp) {
                                            {W, WM_LBUTTONDOWN, 1, l},
                                            {W, WM_LBUTTONUP, 0, l}}));
   EXPECT_TRUE(g_searches.empty());
-  EXPECT_EQ(g_cursorWindows, std::vector<HWND>{W});  // asked, but not used
+  EXPECT_TRUE(g_cursorWindows.empty());  // both coordinates given: the cursor is not read
 }
 
 TEST_F(MouseMessage, ClientLParamIsXPlusYTimes65536InThirtyTwoBits) {
@@ -156,7 +156,7 @@ TEST_F(MouseMessage, ScreenOffsetCarriesFromTheXWordAndWrapsAt32Bits) {
 }
 
 TEST_F(MouseMessage, WindowZeroIsTheDesktopListView) {
-  PostMouseMessage(nullptr, 1, 2);
+  PostMouseMessage(nullptr, 1);  // y omitted: the cursor is read in the list view
   EXPECT_EQ(g_searches, (std::vector<std::string>{"Progman/Program Manager",
                                                    "SHELLDLL_DefView/(none)",
                                                    "SysListView32/(none)"}));
@@ -167,7 +167,7 @@ TEST_F(MouseMessage, WindowZeroIsTheDesktopListView) {
 
 TEST_F(MouseMessage, WindowZeroWithoutDesktopPostsToNoWindow) {
   g_desktopPresent = false;
-  PostMouseMessage(nullptr, 1, 2);
+  PostMouseMessage(nullptr, 1);
   EXPECT_EQ(g_searches.size(), 3u);  // every step runs, a 0 handed on
   EXPECT_EQ(g_cursorWindows, std::vector<HWND>{nullptr});
   ASSERT_EQ(g_posted.size(), 3u);

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -429,6 +430,119 @@ TEST_F(TableFile, ThreadsAppendingAndPurgingLeaveAConsistentFile) {
   EXPECT_EQ(seen.size(), static_cast<size_t>(kAppenders * kPerAppender / 2));
   store.CloseAll();
   EXPECT_EQ(RecordsOnDisk("link"), seen);
+}
+
+// The file call numbered g_failAt (from 1) fails; a write that fails has written the first
+// half of its bytes, as a full disk may leave it. g_file is the file they last worked on.
+int g_fileCalls = 0;
+int g_failAt = 0;
+HANDLE g_file = nullptr;
+bool FailsNow() { return ++g_fileCalls == g_failAt; }
+
+BOOL WINAPI SeekOrFail(HANDLE file, LARGE_INTEGER to, PLARGE_INTEGER at, DWORD method) {
+  g_file = file;
+  return !FailsNow() && SetFilePointerEx(file, to, at, method);
+}
+BOOL WINAPI WriteOrFail(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                        LPOVERLAPPED at) {
+  g_file = file;
+  if (FailsNow()) {
+    WriteFile(file, data, size / 2, written, at);
+    return FALSE;
+  }
+  return WriteFile(file, data, size, written, at);
+}
+BOOL WINAPI TruncateOrFail(HANDLE file) {
+  g_file = file;
+  return !FailsNow() && SetEndOfFile(file);
+}
+
+// Puts the failing calls in the store's table while it lives.
+struct FailingFileCalls {
+  FailingFileCalls() : saved(g_tableFileApi) {
+    g_tableFileApi = {SeekOrFail, WriteOrFail, TruncateOrFail};
+    g_failAt = 0;
+  }
+  ~FailingFileCalls() { g_tableFileApi = saved; }
+  const TableFileApi saved;
+};
+
+// The whole file, read through the store's own handle, which may be the only one it allows.
+std::string ContentThrough(HANDLE file) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return "(no size)";
+  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  OVERLAPPED from = {};
+  DWORD read = 0;
+  if (!bytes.empty() &&
+      !ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, &from)) {
+    return "(not read)";
+  }
+  bytes.resize(read);
+  return bytes;
+}
+
+// Each of the operation's file calls fails in turn: the operation reports it, and the file and
+// the table in memory stay as they were, so later writes by record number land where they
+// should.
+TEST_F(TableFile, AFailedFileCallLeavesFileAndMemoryAsTheyWere) {
+  const struct {
+    const char* label;
+    void (*setUp)(TableStore&);
+    bool (*operation)(TableStore&);
+  } cases[] = {
+      {"append", [](TableStore& s) { s.GoToRecord(2); },
+       [](TableStore& s) { return s.AddBlankRecord(); }},
+      {"write a field", [](TableStore& s) { s.GoToRecord(2); },
+       [](TableStore& s) { return s.WriteField("X", 77); }},
+      {"delete", [](TableStore& s) { s.GoToRecord(3); },
+       [](TableStore& s) { return s.DeleteRecord(); }},
+      {"purge",
+       [](TableStore& s) {
+         s.GoToRecord(2);
+         s.DeleteRecord();
+         s.GoToRecord(4);
+         s.DeleteRecord();
+         s.GoToRecord(3);
+       },
+       [](TableStore& s) { return s.PurgeDeletedRecords(); }},
+  };
+  for (const auto& c : cases) {
+    for (int failAt = 1;; ++failAt) {
+      SCOPED_TRACE(::testing::Message() << c.label << ", call " << failAt << " fails");
+      TableStore store;
+      ASSERT_TRUE(store.CreateTable("link", kXY));
+      ASSERT_TRUE(store.OpenTable("link"));
+      std::optional<FailingFileCalls> failing(std::in_place);
+      for (int32_t n = 1; n <= 5; ++n) ASSERT_TRUE(Append(store, n, 10 * n));
+      c.setUp(store);
+      const std::string file = ContentThrough(g_file);
+      const Cell current(Read(store, "X"), Read(store, "Y"));
+
+      g_fileCalls = 0;
+      g_failAt = failAt;
+      const bool done = c.operation(store);
+      g_failAt = 0;
+      const std::string after = ContentThrough(g_file);
+      failing.reset();
+      if (done) {
+        EXPECT_GT(failAt, 1);  // it made file calls at all
+        break;
+      }
+      EXPECT_EQ(after, file);
+      EXPECT_EQ(Cell(Read(store, "X"), Read(store, "Y")), current);
+      EXPECT_EQ(Records(store),
+                (std::vector<Cell>{{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}}));
+      for (int32_t n = 1; n <= store.GetRecordCount(); ++n) {
+        ASSERT_TRUE(store.GoToRecord(n));
+        ASSERT_TRUE(store.WriteField("Y", -n));
+      }
+      ASSERT_TRUE(store.PurgeDeletedRecords());
+      const std::vector<Cell> inMemory = Records(store);
+      store.CloseAll();
+      EXPECT_EQ(RecordsOnDisk("link"), inMemory);
+    }
+  }
 }
 
 TEST_F(TableFile, WithTableLockHoldsOtherThreadsOff) {
