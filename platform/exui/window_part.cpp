@@ -98,14 +98,18 @@ LRESULT OnLButtonDown(HWND window, WindowPart* part, LPARAM lParam) {
   return 0;
 }
 
+// The dragged window follows the cursor, keeping the point where the drag began under it.
+void MoveDraggedWindow(HWND window, const WindowPart* part, POINT point) {
+  ClientToScreen(window, &point);
+  SetWindowPos(GetParent(window), nullptr, point.x - part->dragOffset.x,
+               point.y - part->dragOffset.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT OnMouseMove(HWND window, WindowPart* part, LPARAM lParam) {
   const POINT point = MousePoint(lParam);
   TrackMouseLeave(window, &part->tracking);
   if (part->dragging) {
-    POINT screen = point;
-    ClientToScreen(window, &screen);
-    SetWindowPos(GetParent(window), nullptr, screen.x - part->dragOffset.x,
-                 screen.y - part->dragOffset.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MoveDraggedWindow(window, part, point);
     return 0;
   }
   const RECT close = CloseButtonRect(window);
@@ -125,6 +129,9 @@ LRESULT OnLButtonUp(HWND window, WindowPart* part, LPARAM lParam) {
   const POINT point = MousePoint(lParam);
   const RECT close = CloseButtonRect(window);
   const bool wasPressed = part->closePressed;
+  // A last move can arrive merged into the release: the window ends where the button was
+  // let go.
+  if (part->dragging) MoveDraggedWindow(window, part, point);
   part->dragging = false;
   ReleaseCapture();
   SetCloseState(window, part, PtInRect(&close, point) != FALSE, false);
