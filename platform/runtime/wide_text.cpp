@@ -20,6 +20,8 @@ std::string WideToGbk(const std::wstring& text) {
   const int size = static_cast<int>(text.size());
   const int length = WideCharToMultiByte(kGbk, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
   std::string gbk(static_cast<size_t>(length), '\0');
-  if (length > 0) WideCharToMultiByte(kGbk, 0, text.data(), size, &gbk[0], length, nullptr, nullptr);
+  if (length > 0) {
+    WideCharToMultiByte(kGbk, 0, text.data(), size, &gbk[0], length, nullptr, nullptr);
+  }
   return gbk;
 }

@@ -21,7 +21,9 @@ bool NearPink(uint32_t pixel) {
          std::abs(Blue(pixel) - 255) <= 12;
 }
 
-bool TextBlue(uint32_t pixel) { return Blue(pixel) >= 200 && Red(pixel) <= 60 && Green(pixel) <= 60; }
+bool TextBlue(uint32_t pixel) {
+  return Blue(pixel) >= 200 && Red(pixel) <= 60 && Green(pixel) <= 60;
+}
 
 struct Look {
   int pinkPixels = 0;

@@ -200,7 +200,8 @@ TEST_F(ConfigWindowTest, SaveWritesTheBoxesAsTheyStandAndReloads) {
       {"line break in a box", 2, "AB\r\nCD",
        "0x1005338\r\nAB\r\nCD\r\n1005361\r\n1005194\r\n10\r\n0f\r\n100579C",
        {"0x1005338", "AB", "CD", "1005361", "1005194", "10", "0f"}},
-      {"not a number", 5, " -0X10", "0x1005338\r\n1005334\r\n1005361\r\n1005194\r\n -0X10\r\n0f\r\n100579C",
+      {"not a number", 5, " -0X10",
+       "0x1005338\r\n1005334\r\n1005361\r\n1005194\r\n -0X10\r\n0f\r\n100579C",
        {"0x1005338", "1005334", "1005361", "1005194", " -0X10", "0f", "100579C"}},
   };
   for (const SaveCase& c : cases) {

@@ -37,10 +37,11 @@ TEST_F(LoadedMainWindow, AppendPutsTheSeparatorBeforeTheTextAndKeepsItAsItIs) {
   };
   const Case cases[] = {
       {"a", "b", "a\r\nb"},
-      {"a", "", "a\r\n"},          // an empty last line
-      {"", "x", "\r\nx"},          // an empty first line
+      {"a", "", "a\r\n"},  // an empty last line
+      {"", "x", "\r\nx"},  // an empty first line
       {"a", "b\r\nc", "a\r\nb\r\nc"},
-      {"***欢迎使用/+Zorvane+/***", "开始分析扫雷数据...", "***欢迎使用/+Zorvane+/***\r\n开始分析扫雷数据..."},
+      {"***欢迎使用/+Zorvane+/***", "开始分析扫雷数据...",
+       "***欢迎使用/+Zorvane+/***\r\n开始分析扫雷数据..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
@@ -58,7 +59,9 @@ TEST_F(LoadedMainWindow, ConcurrentAppendsFromManyThreadsLoseNoLine) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &done] {
-      for (int n = 0; n < kLines; ++n) AppendLogLine("线程" + std::to_string(t) + "-" + std::to_string(n));
+      for (int n = 0; n < kLines; ++n) {
+        AppendLogLine("线程" + std::to_string(t) + "-" + std::to_string(n));
+      }
       ++done;
     });
   }

@@ -21,8 +21,9 @@ ControlTemplate CountingButton() {
 }
 
 // Wide enough that the centred box leaves its button uncovered.
-const WindowTemplate Behind = {"后面的窗口", 700, 400, 0,
-                               {CountingButton(), {"窗口EX1", ControlKind::WindowEx, 0, 0, 70, 70}}};
+const WindowTemplate Behind = {
+    "后面的窗口", 700, 400, 0,
+    {CountingButton(), {"窗口EX1", ControlKind::WindowEx, 0, 0, 70, 70}}};
 
 struct Child {
   HWND window;

@@ -49,7 +49,8 @@ TEST(TemplateWindow, EscEndsAModalWindowAndItsLoad) {
   g_events.clear();
   std::thread person([] {
     HWND window = nullptr;
-    WaitFor([&] { return (window = GetWindowHandle(Recorded)) != nullptr && IsWindowVisible(window); });
+    WaitFor(
+        [&] { return (window = GetWindowHandle(Recorded)) != nullptr && IsWindowVisible(window); });
     // The edit box has the focus and leaves Esc to the window.
     AppDriver::Click(AppDriver::Control(window, Recorded, "编辑框EX1"));
     AppDriver::PressKey(VK_ESCAPE);

@@ -33,7 +33,8 @@ BOOL WINAPI RecordPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   {
     std::lock_guard<std::mutex> hold(g_postedLock);
     g_posted.push_back({window, message, static_cast<uint64_t>(wParam),
-                        static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)), GetCurrentThreadId()});
+                        static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)),
+                        GetCurrentThreadId()});
   }
   if (g_afterPost) g_afterPost();
   return TRUE;

@@ -44,7 +44,8 @@ TEST_F(ConfigurationFile, ContentTable) {
   const FileCase cases[] = {
       {"empty file", "", kDefaultFields, true},
       {"seven values", seven, {"1", "2", "3", "4", "5", "6", "7"}, false},
-      {"seven values and a final CR LF", seven + "\r\n", {"1", "2", "3", "4", "5", "6", "7"}, false},
+      {"seven values and a final CR LF", seven + "\r\n", {"1", "2", "3", "4", "5", "6", "7"},
+       false},
       {"six values and a final CR LF", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", kDefaultFields, true},
       {"nine values", seven + "\r\n8\r\n9", {"1", "2", "3", "4", "5", "6", "7"}, false},
       {"an empty line among seven", "1\r\n2\r\n\r\n3\r\n4\r\n5\r\n6\r\n7",

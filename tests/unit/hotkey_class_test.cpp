@@ -269,7 +269,8 @@ TEST_F(HotkeyClass, WindowProcedureStartsKnownIdsAndPassesEveryMessageOn) {
   const MessageCase cases[] = {
       {"live F1", WM_HOTKEY, 3, {start + "Sweep,3,0,&id)", "CloseHandle(Thread)"}},
       {"live F2", WM_HOTKEY, 4, {start + "Mark,4,0,&id)", "CloseHandle(Thread)"}},
-      {"replaced but still queued", WM_HOTKEY, 1, {start + "Sweep,1,0,&id)", "CloseHandle(Thread)"}},
+      {"replaced but still queued", WM_HOTKEY, 1,
+       {start + "Sweep,1,0,&id)", "CloseHandle(Thread)"}},
       {"id 0", WM_HOTKEY, 0, {}},
       {"one past the last id", WM_HOTKEY, 5, {}},
       {"a large id", WM_HOTKEY, 0x10000, {}},
