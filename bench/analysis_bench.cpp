@@ -310,8 +310,10 @@ int main() {
     EmptyWorkingTable();
     OnAnalyseClick();
     const int32_t recorded = GetRecordCount();
-    const ScreenPoint first = game.FirstCellScreen();
-    SetCursorPos(first.x, first.y);
+    if (!game.PlaceCursorOnCell(1, 1)) {
+      std::printf("%5d the cursor would not stay on the game's first cell\n", run);
+      continue;
+    }
     const LARGE_INTEGER start = Now();
     PressKey(VK_F1);
     // The press reaches the main window through this thread's messages; the sweep deletes

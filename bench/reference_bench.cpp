@@ -255,8 +255,10 @@ bool RunOnce(const Board& board, uint32_t seed, Times* times) {
       return false;
     }
 
-    const ScreenPoint first = game.FirstCellScreen();
-    SetCursorPos(first.x, first.y);
+    if (!game.PlaceCursorOnCell(1, 1)) {
+      std::printf("the cursor would not stay on the game's first cell\n");
+      return false;
+    }
     const LONGLONG start = Now();
     PressKey(VK_F1);
     if (!PumpUntil([&] { return AllSafeCellsOpen(process.get(), board.width, board.height); })) {

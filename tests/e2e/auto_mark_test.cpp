@@ -110,9 +110,7 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   const Cells unmarked = {{2, 1}, {5, 5}};
   FillTable(marked);
   g_cellPitch = 16;
-  const ScreenPoint first = game.FirstCellScreen();
-  SetCursorPos(first.x, first.y);
-  ASSERT_TRUE(WaitFor([&] { return GetWindowUnderCursor() == game.Window(); }));
+  ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
 
   ExpectNoMarks(game.Window(), marked);
   Press();

@@ -154,8 +154,7 @@ TEST(GameFixture, OpeningTheLastSafeCellWinsAndARealClickCounts) {
   ASSERT_TRUE(game.Started());
   SetForegroundWindow(game.Window());
 
-  const ScreenPoint cell = game.CellScreen(2, 1);
-  SetCursorPos(cell.x, cell.y);
+  ASSERT_TRUE(game.PlaceCursorOnCell(2, 1));
   INPUT clicks[2] = {};
   clicks[0].type = clicks[1].type = INPUT_MOUSE;
   clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;

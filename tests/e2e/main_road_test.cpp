@@ -71,8 +71,7 @@ bool Analyse(const AppDriver& app) {
 }
 
 void PressWithCursorOnFirstCell(const GameDriver& game, WORD key) {
-  const ScreenPoint first = game.FirstCellScreen();
-  SetCursorPos(first.x, first.y);
+  ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
   AppDriver::PressKey(key);
 }
 

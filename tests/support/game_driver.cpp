@@ -81,6 +81,27 @@ ScreenPoint GameDriver::CellScreen(int32_t x, int32_t y) const {
   return {p.x, p.y};
 }
 
+// Wine answers with the position it was last told for 100 ms after a move, and with where
+// the display has the pointer after that; under load the display can lag behind, and a
+// program that reads the cursor then sees the old place. The cursor is placed once the
+// display's own answer is the cell.
+bool GameDriver::PlaceCursorOnCell(int32_t x, int32_t y) const {
+  constexpr DWORD kTold = 150;  // past Wine's 100 ms
+  const ScreenPoint cell = CellScreen(x, y);
+  DWORD moved = GetTickCount();
+  SetCursorPos(cell.x, cell.y);
+  return WaitFor([&] {
+    POINT now = {};
+    GetCursorPos(&now);
+    if (now.x != cell.x || now.y != cell.y) {
+      moved = GetTickCount();
+      SetCursorPos(cell.x, cell.y);
+      return false;
+    }
+    return GetTickCount() - moved > kTold && WindowFromPoint(now) == window_;
+  });
+}
+
 std::vector<LoggedMessage> GameDriver::Messages() const {
   std::vector<LoggedMessage> messages;
   std::istringstream lines(ReadWholeFile(logPath_));

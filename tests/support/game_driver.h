@@ -81,6 +81,9 @@ class GameDriver {
   ScreenPoint FirstCellScreen() const;
   // The centre of the cell in column x, row y (from 1), in screen coordinates.
   ScreenPoint CellScreen(int32_t x, int32_t y) const;
+  // Puts the cursor on the centre of that cell, over the game's window, and waits until it
+  // stays there; false when it would not.
+  bool PlaceCursorOnCell(int32_t x, int32_t y) const;
 
   // Every mouse message logged so far, in order of arrival.
   std::vector<LoggedMessage> Messages() const;
