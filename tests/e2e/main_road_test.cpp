@@ -548,7 +548,9 @@ TEST(AnalysisFailures, SecondCopyInTheSameFolderSaysSoAndStaysUsable) {
   PressWithCursorOnFirstCell(game, VK_F1);
   ASSERT_TRUE(WaitFor([&] { return first.Log() == analysed + "\r\n" + kSweepDoneLine; }))
       << first.Log();
-  EXPECT_EQ(game.ReadInt(game_layout::kStatusAddress), game_layout::kWon);
+  // The sweep's line follows its last posted click, which the game may not have taken yet.
+  EXPECT_TRUE(
+      WaitFor([&] { return game.ReadInt(game_layout::kStatusAddress) == game_layout::kWon; }));
 }
 
 // F1 or F2 held by another program: the analysis says which key it could not have, offers
@@ -613,7 +615,8 @@ TEST(AnalysisFailures, NextAnalysisStartsFromAnEmptyTable) {
   PressWithCursorOnFirstCell(*game, VK_F1);
   ASSERT_TRUE(WaitFor([&] { return app.Log() == analysed + "\r\n" + kSweepDoneLine; }))
       << app.Log();
-  EXPECT_EQ(game->ReadInt(game_layout::kStatusAddress), game_layout::kWon);
+  EXPECT_TRUE(
+      WaitFor([&] { return game->ReadInt(game_layout::kStatusAddress) == game_layout::kWon; }));
   EXPECT_EQ(game->Cell(1, 1), game_layout::kUnopenedMine);
 }
 
