@@ -44,6 +44,13 @@ constexpr int32_t kBoardTop = 56;
 constexpr int32_t kFirstCellCentreX = kBoardLeft + kCellPitch / 2;
 constexpr int32_t kFirstCellCentreY = kBoardTop + kCellPitch / 2;
 
+// The timer's counter with its frame, at the top right of the client area: its right edge
+// kTimerCounterRightGap pixels in from the client's right edge. A tick repaints only this.
+constexpr int32_t kTimerCounterRightGap = kBoardLeft + 3;
+constexpr int32_t kTimerCounterTop = 14;
+constexpr int32_t kTimerCounterWidth = 43;
+constexpr int32_t kTimerCounterHeight = 27;
+
 // The game's top-level window: no child windows, so WindowFromPoint over the board gives it.
 constexpr wchar_t kWindowClass[] = L"Minesweeper";
 constexpr int32_t kWindowX = 40;

@@ -10,7 +10,8 @@
 //
 // A left-button release over an unopened cell opens that cell alone (no flood fill, so every
 // opened cell shows one click that arrived). Opening a mine loses the game; opening the last
-// safe cell wins it. The timer counts seconds from the start until the game ends.
+// safe cell wins it. The timer counts seconds from the start until the game ends; like the
+// real game's, its tick repaints the counter alone.
 //
 // Exit codes: 0 closed, 1 bad command line, 2 the state section is not at its address.
 
@@ -262,6 +263,12 @@ void DrawCounter(HDC dc, int left, int top, int32_t value) {
   DrawTextW(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
+RECT TimerCounterRect() {
+  const int right = ClientWidth() - kTimerCounterRightGap;
+  return {right - kTimerCounterWidth, kTimerCounterTop, right,
+          kTimerCounterTop + kTimerCounterHeight};
+}
+
 void Paint(HDC dc) {
   const int w = ClientWidth();
   const int h = ClientHeight();
@@ -269,7 +276,8 @@ void Paint(HDC dc) {
   Bevel(dc, {0, 0, w, h}, 3, kLight, kShadow);
   Bevel(dc, {kBoardLeft - 3, 9, w - kBoardLeft + 3, kBoardTop - 9}, 2, kShadow, kLight);
   DrawCounter(dc, kBoardLeft + 4, 15, MemoryInt(kMineCountAddress));
-  DrawCounter(dc, w - kBoardLeft - 45, 15, MemoryInt(kTimerAddress));
+  const RECT timer = TimerCounterRect();
+  DrawCounter(dc, timer.left + 1, timer.top + 1, MemoryInt(kTimerAddress));
   Bevel(dc, {kBoardLeft - 3, kBoardTop - 3, w - kBoardLeft + 3, h - kBoardLeft + 3}, 3,
         kShadow, kLight);
   for (int32_t y = 1; y <= Height(); ++y) {
@@ -339,8 +347,11 @@ void OnMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 void OnTimer(HWND hwnd) {
   if (MemoryInt(kStatusAddress) != kPlaying) return;
   int32_t& seconds = MemoryInt(kTimerAddress);
-  if (seconds < 999) ++seconds;
-  InvalidateRect(hwnd, nullptr, FALSE);
+  if (seconds >= 999) return;
+  ++seconds;
+  // Like the real game, only the counter: whatever another program drew on the board stays.
+  const RECT timer = TimerCounterRect();
+  InvalidateRect(hwnd, &timer, FALSE);
 }
 
 LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

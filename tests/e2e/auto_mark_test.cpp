@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/cursor.h"
-#include "app/game_process.h"
 #include "app/main_window.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
@@ -70,12 +69,24 @@ int RedPixelsInLowerRightQuarter(HWND window, int32_t x, int32_t y) {
   return RedPixels(window, left, top, left + half, top + half);
 }
 
-// The game's picture comes back whole on every repaint; a game that is no longer playing
-// stops its clock and with it the repaint of every second, so the marks stay to be seen.
-void StopTheGamesClock(const GameDriver& game) {
-  ASSERT_TRUE(WriteProcessInt(static_cast<ProcessId>(game.ProcessId()),
-                              static_cast<GameAddress>(game_layout::kStatusAddress),
-                              game_layout::kWon));
+// What the screen shows of the game's timer counter.
+std::vector<COLORREF> TimerCounterPixels(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  const int left =
+      client.right - game_layout::kTimerCounterRightGap - game_layout::kTimerCounterWidth;
+  const int top = game_layout::kTimerCounterTop;
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  std::vector<COLORREF> pixels;
+  for (int y = top; y < top + game_layout::kTimerCounterHeight; ++y) {
+    for (int x = left; x < left + game_layout::kTimerCounterWidth; ++x) {
+      pixels.push_back(GetPixel(screen, origin.x + x, origin.y + y));
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return pixels;
 }
 
 void ExpectMarks(HWND window, const Cells& cells) {
@@ -102,7 +113,6 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   TempFolder folder(true);
   GameDriver game;
   ASSERT_TRUE(game.Started());
-  ASSERT_NO_FATAL_FAILURE(StopTheGamesClock(game));
   SetForegroundWindow(game.Window());
   RedrawWindow(game.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 
@@ -123,6 +133,33 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   Press();
   ExpectMarks(game.Window(), marked);
   EXPECT_EQ(ReadTable(), marked);
+}
+
+TEST(AutoMarkOnTheGame, MarksOutlastTheGamesClock) {
+  TempFolder folder(true);
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  SetForegroundWindow(game.Window());
+  RedrawWindow(game.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+  const Cells marked = {{1, 1}, {5, 5}, {9, 9}};
+  FillTable(marked);
+  g_cellPitch = 16;
+  const ScreenPoint first = game.FirstCellScreen();
+  SetCursorPos(first.x, first.y);
+  ASSERT_TRUE(WaitFor([&] { return GetWindowUnderCursor() == game.Window(); }));
+  Press();
+  ExpectMarks(game.Window(), marked);
+
+  // Two ticks later the tick in between has been painted: the game paints before it takes
+  // the next timer message. The counter on the screen shows it.
+  const std::vector<COLORREF> counterBefore = TimerCounterPixels(game.Window());
+  const int32_t secondsBefore = game.ReadInt(game_layout::kTimerAddress);
+  ASSERT_TRUE(
+      WaitFor([&] { return game.ReadInt(game_layout::kTimerAddress) >= secondsBefore + 2; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return TimerCounterPixels(game.Window()) != counterBefore; }));
+  ExpectMarks(game.Window(), marked);
+  EXPECT_EQ(game.ReadInt(game_layout::kStatusAddress), game_layout::kPlaying);
 }
 
 // Last in this file: it makes this thread the UI thread of a real main window for good.

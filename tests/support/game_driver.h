@@ -6,9 +6,10 @@
 // (20, 64). A left-button release over an unopened cell opens that cell alone (0x40 + mines
 // around, no flood fill); opening a mine leaves 0xCC there and loses the game, after which
 // clicks are ignored; opening the last safe cell wins it. The timer starts at 0 and counts
-// seconds from the start until the game ends. The drawing uses greys and dark number colours,
-// no red. Every mouse message the window receives lands in the message log, including moves
-// that the real cursor makes over it.
+// seconds from the start until the game ends; its tick repaints the counter alone, so what
+// another program draws on the board stays until the board changes. The drawing uses greys
+// and dark number colours, no red. Every mouse message the window receives lands in the
+// message log, including moves that the real cursor makes over it.
 #pragma once
 #include <windows.h>
 
