@@ -76,7 +76,9 @@ ProcessId FindProcessByName(const std::string& name, std::optional<bool> caseSen
     // The name ends at its first zero, or at the end of the field.
     const std::wstring exeName(entry.szExeFile,
                                wcsnlen(entry.szExeFile, sizeof entry.szExeFile / sizeof(wchar_t)));
-    if ((exact ? exeName : LowerAscii(exeName)) == wanted) {
+    // Under Wine a process that is starting or ending can be listed without a name: it is no
+    // game, and an empty name box must not find it.
+    if (!exeName.empty() && (exact ? exeName : LowerAscii(exeName)) == wanted) {
       found = static_cast<ProcessId>(entry.th32ProcessID);
       break;
     }

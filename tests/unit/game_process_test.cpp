@@ -162,6 +162,7 @@ TEST_F(GameProcessWithFakes, FindProcessByNameMatchesWholeNamesFoldingAsciiOnly)
       {"trailing blank is not trimmed", running, "winmine.exe ", {}, 0},
       {"no prefix match", running, "winmine.ex", {}, 0},
       {"empty name", running, "", {}, 0},
+      {"empty name, a process listed without one", {{4, "explorer.exe"}, {6, ""}}, "", {}, 0},
       {"first of two wins", {{7, "winmine.exe"}, {9, "winmine.exe"}}, "winmine.exe", {}, 7},
       {"a match with id 0 ends the search",
        {{0, "winmine.exe"}, {5, "winmine.exe"}}, "winmine.exe", {}, 0},
