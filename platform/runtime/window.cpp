@@ -81,16 +81,45 @@ void EnableOthers(LoadedWindow* loaded) {
   loaded->disabledByModal.clear();
 }
 
+bool TakesFocus(LoadedWindow* loaded, size_t index) {
+  HWND control = loaded->controls[index];
+  return KitControlTakesFocus(loaded->layout->controls[index].kind) && IsWindowVisible(control) &&
+         IsWindowEnabled(control);
+}
+
 std::vector<HWND> FocusOrder(LoadedWindow* loaded) {
   std::vector<HWND> order;
   for (size_t i = 0; i < loaded->controls.size(); ++i) {
-    HWND control = loaded->controls[i];
-    if (KitControlTakesFocus(loaded->layout->controls[i].kind) && IsWindowVisible(control) &&
-        IsWindowEnabled(control)) {
-      order.push_back(control);
-    }
+    if (TakesFocus(loaded, i)) order.push_back(loaded->controls[i]);
   }
   return order;
+}
+
+// Where the focus goes from a control that cannot hold it: the next control in Tab order,
+// wrapping, or the window itself when none is left.
+HWND NextFocus(LoadedWindow* loaded, HWND from) {
+  const size_t count = loaded->controls.size();
+  const size_t at = static_cast<size_t>(
+      std::find(loaded->controls.begin(), loaded->controls.end(), from) - loaded->controls.begin());
+  for (size_t step = 1; step <= count; ++step) {
+    const size_t index = (at + step) % count;
+    if (TakesFocus(loaded, index)) return loaded->controls[index];
+  }
+  return loaded->window;
+}
+
+// The system leaves the focus of a control it disables nowhere (or, disabled from another
+// thread, on the control), where the keyboard reaches no window: as under the dialog manager,
+// it goes on to the next control.
+void PassFocusOn(LoadedWindow* loaded, HWND disabled) {
+  HWND focus = GetFocus();
+  const bool held = focus != nullptr ? focus == disabled || IsChild(disabled, focus)
+                                     : GetActiveWindow() == loaded->window;
+  if (held) {
+    SetFocus(NextFocus(loaded, disabled));
+  } else if (loaded->lastFocus == disabled) {
+    loaded->lastFocus = NextFocus(loaded, disabled);
+  }
 }
 
 // The control (a direct child of the window) that holds the focus, or nullptr.
@@ -158,10 +187,16 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_COMMAND: {
       const int index = static_cast<int>(LOWORD(wParam)) - kFirstControlId;
-      if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && loaded != nullptr && index >= 0 &&
-          static_cast<size_t>(index) < loaded->controls.size() &&
-          TakesInput(window, loaded->controls[static_cast<size_t>(index)])) {
+      if (lParam == 0 || loaded == nullptr || index < 0 ||
+          static_cast<size_t>(index) >= loaded->controls.size()) {
+        return 0;
+      }
+      HWND control = loaded->controls[static_cast<size_t>(index)];
+      if (HIWORD(wParam) == BN_CLICKED && TakesInput(window, control)) {
         Raise(loaded, loaded->layout->controls[static_cast<size_t>(index)].onClick);
+      } else if (HIWORD(wParam) == EXN_DISABLED && reinterpret_cast<HWND>(lParam) == control &&
+                 !IsWindowEnabled(control)) {
+        PassFocusOn(loaded, control);
       }
       return 0;
     }
