@@ -374,7 +374,11 @@ Result OnUiThread(const std::function<Result()>& operation) {
 }  // namespace
 
 bool TranslateWindowKeys(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || msg.hwnd == nullptr) return false;
+  // While nothing has the focus, keys come to the active window as system keys; only those
+  // pressed without Alt are the window's.
+  const bool key = msg.message == WM_KEYDOWN ||
+                   (msg.message == WM_SYSKEYDOWN && (HIWORD(msg.lParam) & KF_ALTDOWN) == 0);
+  if (!key || msg.hwnd == nullptr) return false;
   if (msg.wParam != VK_TAB && msg.wParam != VK_ESCAPE) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
   LoadedWindow* loaded = nullptr;

@@ -132,4 +132,15 @@ TEST_F(FocusWindow, DisablingTheFocusedControlPassesTheFocusOn) {
   EXPECT_TRUE(RunUntil([] { return GetWindowHandle(Focus) == nullptr; }));
 }
 
+// With nothing focused, keys reach the active window as system keys; Esc still closes it.
+TEST_F(FocusWindow, EscClosesItWhenNothingHasTheFocus) {
+  HWND window = GetWindowHandle(Focus);
+  SetFocus(nullptr);
+  ASSERT_EQ(GetActiveWindow(), window);
+  ASSERT_EQ(GetFocus(), nullptr);
+
+  AppDriver::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(RunUntil([] { return GetWindowHandle(Focus) == nullptr; }));
+}
+
 }  // namespace
