@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/exui/controls.h"
 #include "platform/exui/kit.h"
 #include "platform/runtime/program.h"
 #include "platform/runtime/resource_ids.h"
@@ -48,8 +49,16 @@ std::shared_ptr<LoadedWindow> Find(const WindowTemplate& layout) {
   return nullptr;
 }
 
-LoadedWindow* FromHandle(HWND window) {
-  return reinterpret_cast<LoadedWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+// Takes a destroyed window out of the list.
+void Forget(LoadedWindow* loaded) {
+  std::lock_guard<std::mutex> lock(g_windowsLock);
+  loaded->destroyed = true;
+  loaded->window = nullptr;
+  g_windows.erase(std::remove_if(g_windows.begin(), g_windows.end(),
+                                 [loaded](const std::shared_ptr<LoadedWindow>& entry) {
+                                   return entry.get() == loaded;
+                                 }),
+                  g_windows.end());
 }
 
 void Raise(LoadedWindow* loaded, EventHandler handler) {
@@ -167,89 +176,102 @@ void Close(HWND window, LoadedWindow* loaded) {
   DestroyWindow(window);
 }
 
+// The state that Build hands to CreateWindowExW.
+LoadedWindow* StateFromCreate(LPARAM lParam) {
+  return static_cast<LoadedWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+}
+
+// The kit draws the window's own area: its background and frame.
+LRESULT OnPaint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  PaintKitWindow(window, dc);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+// The controls tell of clicks, which raise the template's handlers, and of being disabled,
+// which moves the focus on.
+LRESULT OnCommand(HWND window, LoadedWindow* loaded, WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(LOWORD(wParam)) - kFirstControlId;
+  if (lParam == 0 || index < 0 || static_cast<size_t>(index) >= loaded->controls.size()) return 0;
+  HWND control = loaded->controls[static_cast<size_t>(index)];
+  if (HIWORD(wParam) == BN_CLICKED && TakesInput(window, control)) {
+    Raise(loaded, loaded->layout->controls[static_cast<size_t>(index)].onClick);
+  } else if (HIWORD(wParam) == EXN_DISABLED && reinterpret_cast<HWND>(lParam) == control &&
+             !IsWindowEnabled(control)) {
+    PassFocusOn(loaded, control);
+  }
+  return 0;
+}
+
+// The caption bar shows the window's caption.
+LRESULT OnSetText(HWND window, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = DefWindowProcW(window, WM_SETTEXT, wParam, lParam);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  return result;
+}
+
+// The template hears of every move and size change once the window is built.
+LRESULT OnEvent(LoadedWindow* loaded, EventHandler handler) {
+  Raise(loaded, handler);
+  return 0;
+}
+
+// The focus goes back to where it was when the window was last active.
+LRESULT OnActivate(HWND window, LoadedWindow* loaded, WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focused = FocusedControl(window);
+    if (focused != nullptr) loaded->lastFocus = focused;
+  } else if (loaded->built) {
+    FocusFirst(loaded);
+  }
+  return 0;
+}
+
+// The window itself operates nothing: its focus goes to a control.
+LRESULT OnSetFocus(LoadedWindow* loaded) {
+  if (loaded->built) FocusFirst(loaded);
+  return 0;
+}
+
+// Esc, the close button and UnloadWindow end the window without asking.
+LRESULT OnClose(HWND window, LoadedWindow* loaded) {
+  Close(window, loaded);
+  return 0;
+}
+
+// The template's last event; the start-up window's end is the program's.
+LRESULT OnDestroy(LoadedWindow* loaded) {
+  EnableOthers(loaded);
+  Raise(loaded, loaded->layout->onDestroying);
+  if (loaded->startup && !ProgramIsEnding()) PostQuitMessage(0);
+  return 0;
+}
+
+// The template may be loaded again once its window has gone.
+void OnNcDestroy(HWND window, LoadedWindow* loaded) {
+  Forget(loaded);
+  AttachState<LoadedWindow>(window, nullptr);
+}
+
+// The window's state is the LoadedWindow passed to CreateWindowExW; the list of windows owns it.
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LoadedWindow* loaded = FromHandle(window);
+  LoadedWindow* loaded = StateOf<LoadedWindow>(window);
   switch (message) {
-    case WM_NCCREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-      break;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      PaintKitWindow(window, dc);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_COMMAND: {
-      const int index = static_cast<int>(LOWORD(wParam)) - kFirstControlId;
-      if (lParam == 0 || loaded == nullptr || index < 0 ||
-          static_cast<size_t>(index) >= loaded->controls.size()) {
-        return 0;
-      }
-      HWND control = loaded->controls[static_cast<size_t>(index)];
-      if (HIWORD(wParam) == BN_CLICKED && TakesInput(window, control)) {
-        Raise(loaded, loaded->layout->controls[static_cast<size_t>(index)].onClick);
-      } else if (HIWORD(wParam) == EXN_DISABLED && reinterpret_cast<HWND>(lParam) == control &&
-                 !IsWindowEnabled(control)) {
-        PassFocusOn(loaded, control);
-      }
-      return 0;
-    }
-    case WM_SETTEXT: {
-      // The caption bar shows the window's caption.
-      const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-      return result;
-    }
-    case WM_MOVE:
-      Raise(loaded, loaded != nullptr ? loaded->layout->onPositionChanged : nullptr);
-      return 0;
-    case WM_SIZE:
-      Raise(loaded, loaded != nullptr ? loaded->layout->onSizeChanged : nullptr);
-      return 0;
-    case WM_ACTIVATE:
-      if (loaded == nullptr) break;
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focused = FocusedControl(window);
-        if (focused != nullptr) loaded->lastFocus = focused;
-      } else if (loaded->built) {
-        FocusFirst(loaded);
-      }
-      return 0;
-    case WM_SETFOCUS:
-      if (loaded != nullptr && loaded->built) FocusFirst(loaded);
-      return 0;
+    case WM_NCCREATE: AttachState(window, StateFromCreate(lParam)); break;
+    case WM_NCDESTROY: OnNcDestroy(window, loaded); break;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return OnPaint(window);
+    case WM_COMMAND: return OnCommand(window, loaded, wParam, lParam);
+    case WM_SETTEXT: return OnSetText(window, wParam, lParam);
+    case WM_MOVE: return OnEvent(loaded, loaded->layout->onPositionChanged);
+    case WM_SIZE: return OnEvent(loaded, loaded->layout->onSizeChanged);
+    case WM_ACTIVATE: return OnActivate(window, loaded, wParam);
+    case WM_SETFOCUS: return OnSetFocus(loaded);
     case WM_CLOSE:
-      if (loaded != nullptr) Close(window, loaded);
-      return 0;
-    case kUnloadMessage:
-      if (loaded != nullptr) Close(window, loaded);
-      return 0;
-    case WM_DESTROY:
-      if (loaded != nullptr) {
-        EnableOthers(loaded);
-        Raise(loaded, loaded->layout->onDestroying);
-        if (loaded->startup && !ProgramIsEnding()) PostQuitMessage(0);
-      }
-      return 0;
-    case WM_NCDESTROY:
-      if (loaded != nullptr) {
-        std::lock_guard<std::mutex> lock(g_windowsLock);
-        loaded->destroyed = true;
-        loaded->window = nullptr;
-        g_windows.erase(std::remove_if(g_windows.begin(), g_windows.end(),
-                                       [loaded](const std::shared_ptr<LoadedWindow>& entry) {
-                                         return entry.get() == loaded;
-                                       }),
-                        g_windows.end());
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      }
-      break;
+    case kUnloadMessage: return OnClose(window, loaded);
+    case WM_DESTROY: return OnDestroy(loaded);
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
