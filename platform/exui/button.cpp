@@ -122,11 +122,12 @@ Button* NewButton(const CREATESTRUCTW& create) {
   return button;
 }
 
-LRESULT OnEnable(HWND window, Button* button) {
+LRESULT OnEnable(HWND window, Button* button, bool enabled) {
   button->pressed = false;
   button->hot = false;
   if (GetCapture() == window) ReleaseCapture();
   Repaint(window);
+  TellParentOfEnable(window, enabled);
   return 0;
 }
 
@@ -196,7 +197,7 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return OnPaint(window, button);
     case WM_SETTEXT: return SetTextAndRepaint(window, wParam, lParam);
-    case WM_ENABLE: return OnEnable(window, button);
+    case WM_ENABLE: return OnEnable(window, button, wParam != FALSE);
     case WM_SETFOCUS: return OnFocusChange(window, button, true);
     case WM_KILLFOCUS: return OnFocusChange(window, button, false);
     case WM_GETDLGCODE: return DLGC_BUTTON;

@@ -34,6 +34,9 @@ void FreeState(HWND window) {
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
+// WM_ENABLE of a control that takes the focus: a disabled one tells its parent (EXN_DISABLED).
+void TellParentOfEnable(HWND window, bool enabled);
+
 // Redraws the whole control; the controls paint every pixel, so nothing is erased first.
 void Repaint(HWND window);
 // WM_SETTEXT for a control that draws its own text: store it, then redraw.

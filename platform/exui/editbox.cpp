@@ -125,6 +125,7 @@ LRESULT OnSize(HWND window, Editbox* box) {
 LRESULT OnEnable(HWND window, Editbox* box, bool enabled) {
   EnableWindow(box->edit, enabled);
   Repaint(window);
+  TellParentOfEnable(window, enabled);
   return 0;
 }
 

@@ -28,6 +28,12 @@ LRESULT SetTextAndRepaint(HWND window, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+void TellParentOfEnable(HWND window, bool enabled) {
+  if (enabled) return;
+  SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), EXN_DISABLED),
+               reinterpret_cast<LPARAM>(window));
+}
+
 POINT MousePoint(LPARAM lParam) {
   return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }

@@ -17,6 +17,11 @@ constexpr UINT EXM_SETMAXIMUM = WM_USER + 104;
 constexpr UINT EXM_GETBACKCOLOUR = WM_USER + 105;  // label: ARGB
 constexpr UINT EXM_SETBACKCOLOUR = WM_USER + 106;
 
+// WM_COMMAND code with which a control that takes the focus tells its parent that it has been
+// disabled: the system takes the focus from a control it disables and leaves it nowhere, so
+// the parent passes it on.
+constexpr WORD EXN_DISABLED = 0x7E01;
+
 // The window background every control is drawn over.
 constexpr COLORREF kKitWindowBack = RGB(0xF4, 0xF6, 0xF9);
 

@@ -157,6 +157,36 @@ TEST(MainRoad, SweepsTheExpertBoard) {
   SweepRoad(options);
 }
 
+// The control of the main window that holds the program's keyboard focus (a box's lies in the
+// edit inside it), the main window itself, or nullptr.
+HWND FocusedControl(const AppDriver& app) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(app.main(), nullptr), &info)) return nullptr;
+  HWND focus = info.hwndFocus;
+  while (focus != nullptr && focus != app.main() && GetParent(focus) != app.main()) {
+    focus = GetParent(focus);
+  }
+  return focus;
+}
+
+// The click gave "一键扫雷" the focus, and the analysis disables it: the focus goes on to the
+// log box, and Esc still ends the program.
+TEST(MainRoad, EscAfterAnAnalysisEndsTheProgram) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  ASSERT_FALSE(ButtonEnabled(app));
+  EXPECT_TRUE(WaitFor([&] { return FocusedControl(app) == app.MainControl("编辑框EX2"); }));
+
+  AppDriver::PressKey(VK_ESCAPE);
+  DWORD exitCode = 99;
+  ASSERT_TRUE(app.WaitForExit(10000, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+}
+
 // A red pixel in the rectangle [left, right) x [top, bottom) of the picture. The marks' small
 // text is smoothed into the grey around it, so red here is red well above green and blue;
 // the game itself draws no red.
