@@ -25,6 +25,7 @@
 #include "platform/runtime/program.h"
 #include "platform/runtime/window.h"
 #include "platform/tablestore/table_store.h"
+#include "tests/support/app_driver.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/test_support.h"
 
@@ -185,15 +186,6 @@ double OneBoardRead(DWORD processId, int32_t height) {
   return Ms(Now().QuadPart - start.QuadPart) / kRuns;
 }
 
-void PressKey(WORD key) {
-  INPUT inputs[2] = {};
-  inputs[0].type = INPUT_KEYBOARD;
-  inputs[0].ki.wVk = key;
-  inputs[1] = inputs[0];
-  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, inputs, sizeof(INPUT));
-}
-
 struct Board {
   int32_t width, height, mines;
 };
@@ -315,7 +307,7 @@ int main() {
       continue;
     }
     const LARGE_INTEGER start = Now();
-    PressKey(VK_F1);
+    AppDriver::PressKey(VK_F1);
     // The press reaches the main window through this thread's messages; the sweep deletes
     // each record right after posting its click.
     bool swept = false;

@@ -34,6 +34,7 @@
 #include "platform/runtime/unique_handle.h"
 #include "platform/runtime/window.h"
 #include "platform/tablestore/table_store.h"
+#include "tests/support/app_driver.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/test_support.h"
 
@@ -201,15 +202,6 @@ void PostClicks(HWND window, const std::vector<SafeCell>& cells) {
   }
 }
 
-void PressKey(WORD key) {
-  INPUT inputs[2] = {};
-  inputs[0].type = INPUT_KEYBOARD;
-  inputs[0].ki.wVk = key;
-  inputs[1] = inputs[0];
-  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, inputs, sizeof(INPUT));
-}
-
 struct Board {
   int32_t width, height, mines;
 };
@@ -260,7 +252,7 @@ bool RunOnce(const Board& board, uint32_t seed, Times* times) {
       return false;
     }
     const LONGLONG start = Now();
-    PressKey(VK_F1);
+    AppDriver::PressKey(VK_F1);
     if (!PumpUntil([&] { return AllSafeCellsOpen(process.get(), board.width, board.height); })) {
       std::printf("the sweep did not open every safe cell\n");
       return false;

@@ -57,9 +57,10 @@ int RedPixels(HWND window, int left, int top, int right, int bottom) {
 }
 
 int RedPixelsInCell(HWND window, int32_t x, int32_t y) {
-  const int left = game_layout::kBoardLeft + game_layout::kCellPitch * (x - 1);
-  const int top = game_layout::kBoardTop + game_layout::kCellPitch * (y - 1);
-  return RedPixels(window, left, top, left + game_layout::kCellPitch, top + game_layout::kCellPitch);
+  const int pitch = game_layout::kCellPitch;
+  const int left = game_layout::kBoardLeft + pitch * (x - 1);
+  const int top = game_layout::kBoardTop + pitch * (y - 1);
+  return RedPixels(window, left, top, left + pitch, top + pitch);
 }
 
 int RedPixelsInLowerRightQuarter(HWND window, int32_t x, int32_t y) {

@@ -250,21 +250,6 @@ TEST_F(ConfigWindowTest, ShowsTheLoadedValuesAndClosingWithoutSavingChangesNothi
   EXPECT_EQ(Shown(window), kNineFields);
 }
 
-// The names in the folder, "." and ".." left out.
-std::vector<std::string> FolderContents(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = data.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Another program holds "alink.ini" open while "保存" is clicked: the file cannot be
 // replaced. A box says why, the window stays open with the edits and the old file stays whole;
 // once the other program lets go, the same edits save. A save that deleted the file first

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/unique_handle.h"
 
@@ -35,6 +36,9 @@ std::string ReadWholeFile(const std::string& path);
 
 // Writes the bytes of the string as the file's whole content.
 void WriteWholeFile(const std::string& path, const std::string& content);
+
+// The names in the folder, sorted, "." and ".." left out.
+std::vector<std::string> FolderContents(const std::string& folder);
 
 // A duplicate, with the same access, of the handle by which the process (this one included)
 // holds the file open; invalid when it holds none. A file held unshared is seen through it.

@@ -12,21 +12,6 @@
 
 namespace {
 
-// The names in the current folder, "." and ".." left out.
-std::vector<std::string> Names() {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA("*", &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = data.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 const Bytes kNew = {'n', 'e', 'w', '\r', '\n'};
 
 // The file is replaced whole or not at all, and no file is left beside it either way.
@@ -61,14 +46,14 @@ TEST(ReplaceFileBytes, ReplacesInOneStepOrLeavesTheOldFileWhole) {
     held.reset();
     EXPECT_EQ(ReadWholeFile("alink.ini"),
               c.error == ERROR_SUCCESS ? std::string(kNew.begin(), kNew.end()) : c.old);
-    EXPECT_EQ(Names(), std::vector<std::string>{"alink.ini"});
+    EXPECT_EQ(FolderContents("."), std::vector<std::string>{"alink.ini"});
   }
 }
 
 TEST(ReplaceFileBytes, AFolderThatIsNotThereFailsAndMakesNothing) {
   TempFolder folder(true);
   EXPECT_NE(ReplaceFileBytes("missing\\alink.ini", kNew), 0u);
-  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(FolderContents(".").empty());
 }
 
 }  // namespace
