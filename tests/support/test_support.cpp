@@ -11,45 +11,11 @@
 
 namespace {
 
-// The handle table of every process, as NtQuerySystemInformation(SystemHandleInformation)
-// gives it.
-struct SystemHandleEntry {
-  ULONG ownerPid;
-  BYTE objectType;
-  BYTE handleFlags;
-  USHORT handleValue;
-  PVOID objectPointer;
-  ULONG accessMask;
-};
-struct SystemHandles {
-  ULONG count;
-  SystemHandleEntry handles[1];
-};
-constexpr ULONG kSystemHandleInformation = 16;
-constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-
-std::vector<SystemHandleEntry> HandlesOf(DWORD processId) {
-  using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-  const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-  std::vector<SystemHandleEntry> found;
-  if (query == nullptr) return found;
-  std::vector<uint8_t> buffer(1 << 16);
-  LONG status = 0;
-  for (;;) {
-    ULONG needed = 0;
-    status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                   &needed);
-    if (status != kInfoLengthMismatch) break;
-    buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
-  }
-  if (status < 0) return found;
-  const auto* table = reinterpret_cast<const SystemHandles*>(buffer.data());
-  for (ULONG i = 0; i < table->count; ++i) {
-    if (table->handles[i].ownerPid == processId) found.push_back(table->handles[i]);
-  }
-  return found;
-}
+// Handle values are multiples of 4 from 4 upwards; a test's processes hold a few hundred at
+// most. Wine's list of every process's handles (NtQuerySystemInformation with
+// SystemHandleInformation) is not used: Wine 8's server can crash making it while other
+// processes start and end.
+constexpr uintptr_t kLastHandleValue = 0x4000;
 
 bool SameFile(HANDLE a, HANDLE b) {
   BY_HANDLE_FILE_INFORMATION x = {}, y = {};
@@ -156,10 +122,10 @@ UniqueHandle FileHandleHeldBy(DWORD processId, const std::string& path) {
   if (!wanted.valid()) return {};
   UniqueHandle owner(OpenProcess(PROCESS_DUP_HANDLE, FALSE, processId));
   if (!owner.valid()) return {};
-  for (const SystemHandleEntry& entry : HandlesOf(processId)) {
+  for (uintptr_t value = 4; value <= kLastHandleValue; value += 4) {
     HANDLE copy = nullptr;
-    if (!DuplicateHandle(owner.get(), reinterpret_cast<HANDLE>(uintptr_t{entry.handleValue}),
-                         GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    if (!DuplicateHandle(owner.get(), reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy,
+                         0, FALSE, DUPLICATE_SAME_ACCESS)) {
       continue;
     }
     UniqueHandle candidate(copy);
