@@ -157,19 +157,6 @@ TEST(MainRoad, SweepsTheExpertBoard) {
   SweepRoad(options);
 }
 
-// The control of the main window that holds the program's keyboard focus (a box's lies in the
-// edit inside it), the main window itself, or nullptr.
-HWND FocusedControl(const AppDriver& app) {
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof(info);
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(app.main(), nullptr), &info)) return nullptr;
-  HWND focus = info.hwndFocus;
-  while (focus != nullptr && focus != app.main() && GetParent(focus) != app.main()) {
-    focus = GetParent(focus);
-  }
-  return focus;
-}
-
 // The click gave "一键扫雷" the focus, and the analysis disables it: the focus goes on to the
 // log box, and Esc still ends the program.
 TEST(MainRoad, EscAfterAnAnalysisEndsTheProgram) {
@@ -179,7 +166,7 @@ TEST(MainRoad, EscAfterAnAnalysisEndsTheProgram) {
   ASSERT_TRUE(app.Start());
   ASSERT_TRUE(Analyse(app)) << app.Log();
   ASSERT_FALSE(ButtonEnabled(app));
-  EXPECT_TRUE(WaitFor([&] { return FocusedControl(app) == app.MainControl("编辑框EX2"); }));
+  EXPECT_TRUE(WaitFor([&] { return app.FocusedControl() == app.MainControl("编辑框EX2"); }));
 
   AppDriver::PressKey(VK_ESCAPE);
   DWORD exitCode = 99;

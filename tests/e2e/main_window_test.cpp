@@ -17,15 +17,6 @@ bool HasSize(HWND window, int width, int height) {
   return rect.right - rect.left == width && rect.bottom - rect.top == height;
 }
 
-// The control, or a window inside it, has the keyboard focus of the program's UI thread.
-bool HasFocus(const AppDriver& app, HWND control) {
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof(info);
-  GetGUIThreadInfo(GetWindowThreadProcessId(app.main(), nullptr), &info);
-  return info.hwndFocus != nullptr &&
-         (info.hwndFocus == control || GetParent(info.hwndFocus) == control);
-}
-
 TEST(MainWindow, FreshStartFromAnotherFolder) {
   AppDriver app;
   TempFolder elsewhere;
@@ -123,7 +114,7 @@ TEST(MainWindow, EscAndTheCloseButtonEndTheProgramWithZero) {
     if (byEsc) {
       // The process-name box has the focus and leaves Esc to the window.
       AppDriver::Click(app.MainControl("编辑框EX1"));
-      ASSERT_TRUE(WaitFor([&] { return HasFocus(app, app.MainControl("编辑框EX1")); }));
+      ASSERT_TRUE(WaitFor([&] { return app.FocusedControl() == app.MainControl("编辑框EX1"); }));
       AppDriver::PressKey(VK_ESCAPE);
     } else {
       const RECT bar = WindowRect(part);
@@ -143,14 +134,14 @@ TEST(MainWindow, TabMovesTheFocusThroughBoxesAndButtons) {
   ASSERT_TRUE(app.Start());
   AppDriver::Click(app.MainControl("编辑框EX1"));
   // A key goes to whichever control has the focus when it is sent.
-  ASSERT_TRUE(WaitFor([&] { return HasFocus(app, app.MainControl("编辑框EX1")); }));
+  ASSERT_TRUE(WaitFor([&] { return app.FocusedControl() == app.MainControl("编辑框EX1"); }));
   const char* order[] = {"超级按钮EX1", "编辑框EX2", "超级按钮EX2", "超级按钮EX3",
                          "超级按钮EX4", "编辑框EX1"};
   for (const char* name : order) {
     SCOPED_TRACE(name);
     AppDriver::PressKey(VK_TAB);
     HWND expected = app.MainControl(name);
-    ASSERT_TRUE(WaitFor([&] { return HasFocus(app, expected); }));
+    ASSERT_TRUE(WaitFor([&] { return app.FocusedControl() == expected; }));
   }
 }
 

@@ -110,6 +110,17 @@ void AppDriver::ClickAt(POINT point) {
   SendMouse(point, MOUSEEVENTF_LEFTUP);
 }
 
+HWND AppDriver::FocusedControl() const {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info)) return nullptr;
+  HWND focus = info.hwndFocus;
+  while (focus != nullptr && focus != main_ && GetParent(focus) != main_) {
+    focus = GetParent(focus);
+  }
+  return focus;
+}
+
 void AppDriver::Drag(POINT from, POINT offset) {
   MoveCursor(from);
   SendMouse(from, MOUSEEVENTF_LEFTDOWN);

@@ -41,6 +41,10 @@ class AppDriver {
   // The main window (caption "Zorvane V1.1"); nullptr before Start.
   HWND main() const { return main_; }
 
+  // The control of the main window that holds the program's keyboard focus (a box's lies in
+  // the edit inside it), the main window itself, or nullptr.
+  HWND FocusedControl() const;
+
   // Waits for a visible top-level window of the program with that caption; nullptr on timeout.
   HWND WaitForWindow(const std::string& caption, DWORD timeoutMs = 10000) const;
 
