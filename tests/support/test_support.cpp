@@ -150,6 +150,19 @@ std::string ReadFileHeldBy(DWORD processId, const std::string& path) {
   return content;
 }
 
+HeldFileView::HeldFileView(DWORD processId, const std::string& path) {
+  const UniqueHandle file = FileHandleHeldBy(processId, path);
+  if (!file.valid()) return;
+  mapping_.reset(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  if (mapping_.valid()) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0);
+}
+
+void HeldFileView::Close() {
+  if (view_ != nullptr) UnmapViewOfFile(view_);
+  view_ = nullptr;
+  mapping_.reset();
+}
+
 RECT WindowRect(HWND window) {
   RECT rect = {};
   GetWindowRect(window, &rect);

@@ -48,6 +48,22 @@ UniqueHandle FileHandleHeldBy(DWORD processId, const std::string& path);
 // through such a duplicate; the file read directly when the process does not hold it.
 std::string ReadFileHeldBy(DWORD processId, const std::string& path);
 
+// A read-only view of a file that the process holds open, mapped through the process's own
+// handle: while it stands, the file cannot be shortened.
+class HeldFileView {
+ public:
+  HeldFileView(DWORD processId, const std::string& path);
+  ~HeldFileView() { Close(); }
+  HeldFileView(const HeldFileView&) = delete;
+  HeldFileView& operator=(const HeldFileView&) = delete;
+  bool valid() const { return view_ != nullptr; }
+  void Close();
+
+ private:
+  UniqueHandle mapping_;
+  void* view_ = nullptr;
+};
+
 // A message-only window of a class of its own with the given procedure, for tests that watch
 // what the code under test dispatches.
 HWND CreateMessageWindow(const char* className, WNDPROC procedure);

@@ -469,12 +469,8 @@ TEST_F(Analysis, LaterAnalysisEmptiesWhatAnEarlierOneLeft) {
 TEST_F(Analysis, ATableThatCannotBeEmptiedStopsTheAnalysisAndUnbindsTheKeys) {
   AnalyseBoard(kOwnProcess, LayBoard(memory_, 9, 9, [](int, int) { return kSafe; }), 9, 9);
   ASSERT_TRUE(Completed());
-  UniqueHandle file = FileHandleHeldBy(GetCurrentProcessId(), SAFE_CELL_FILE);
-  ASSERT_TRUE(file.valid());
-  UniqueHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-  ASSERT_TRUE(mapping.valid());
-  void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
-  ASSERT_NE(view, nullptr);
+  HeldFileView view(GetCurrentProcessId(), SAFE_CELL_FILE);
+  ASSERT_TRUE(view.valid());
 
   const CellByte diagonal = [](int x, int y) { return x == y ? kSafe : kOpened; };
   const GameAddress base = LayBoard(memory_, 4, 4, diagonal);
@@ -486,9 +482,7 @@ TEST_F(Analysis, ATableThatCannotBeEmptiedStopsTheAnalysisAndUnbindsTheKeys) {
   EXPECT_EQ(g_recordingHotkeys.registered.size(), 2u);
   EXPECT_EQ(g_recordingHotkeys.unregistered, (std::vector<int32_t>{1, 2}));
 
-  UnmapViewOfFile(view);
-  mapping.reset();
-  file.reset();
+  view.Close();
   AnalyseBoard(kOwnProcess, base, 4, 4);
   EXPECT_EQ(Records(), SafeCellsOf(4, 4, diagonal));
   EXPECT_EQ(g_recordingHotkeys.registered.size(), 4u);

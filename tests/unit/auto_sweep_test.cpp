@@ -177,12 +177,8 @@ TEST_F(Sweep, StopsWhenTheStoreCannotRemoveTheRecord) {
   // A view of the file: the purge cannot shorten the file, so the record that was clicked
   // stays counted and would be handed back for ever. The store holds the file for itself
   // alone, so the view is made through its own handle.
-  UniqueHandle file = FileHandleHeldBy(GetCurrentProcessId(), SAFE_CELL_FILE);
-  ASSERT_TRUE(file.valid());
-  UniqueHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-  ASSERT_TRUE(mapping.valid());
-  void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
-  ASSERT_NE(view, nullptr);
+  HeldFileView view(GetCurrentProcessId(), SAFE_CELL_FILE);
+  ASSERT_TRUE(view.valid());
 
   std::atomic<bool> ended{false};
   std::thread sweep([&ended] {
@@ -191,8 +187,7 @@ TEST_F(Sweep, StopsWhenTheStoreCannotRemoveTheRecord) {
   });
   const bool finished = WaitFor([&ended] { return ended.load(); });
   // Without the view the store can purge again, so a sweep still running ends too.
-  UnmapViewOfFile(view);
-  mapping.reset();
+  view.Close();
   sweep.join();
   ASSERT_TRUE(finished) << "the sweep went on clicking the record it could not remove";
   EXPECT_EQ(ClickedColumns(), std::vector<int32_t>{3});
