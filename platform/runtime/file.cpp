@@ -40,6 +40,11 @@ bool WriteFileBytes(const std::string& name, const Bytes& bytes) {
 }
 
 uint32_t ReplaceFileBytes(const std::string& name, const Bytes& bytes) {
+  // Windows will not move a file over a read-only one, but Wine does: refused here alike.
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return ERROR_ACCESS_DENIED;
+  }
   // In the same folder, so that the move is a rename and never a copy.
   const size_t slash = name.find_last_of("\\/");
   const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);

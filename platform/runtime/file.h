@@ -17,7 +17,7 @@ bool WriteFileBytes(const std::string& name, const Bytes& bytes);
 // Writes the bytes to a new file in the same folder and puts it in the named file's place in
 // one step, so that a failure at any point leaves the old file whole. 0 when the file was
 // replaced, else the system's error code (GetLastError); ERROR_SHARING_VIOLATION when the
-// named file is open in another program.
+// named file is open in another program, ERROR_ACCESS_DENIED when it is read-only.
 uint32_t ReplaceFileBytes(const std::string& name, const Bytes& bytes);
 
 // Deletes the file (DeleteFileA); true when it was deleted.

@@ -250,27 +250,47 @@ TEST_F(ConfigWindowTest, ShowsTheLoadedValuesAndClosingWithoutSavingChangesNothi
   EXPECT_EQ(Shown(window), kNineFields);
 }
 
-// Another program holds "alink.ini" open while "保存" is clicked: the file cannot be
-// replaced. A box says why, the window stays open with the edits and the old file stays whole;
-// once the other program lets go, the same edits save. A save that deleted the file first
-// lost it, with the edits, under a hold that lets it be deleted.
+// "alink.ini" cannot be replaced while "保存" is clicked: another program holds it open, or it
+// is read-only. A box says why, the window stays open with the edits and the old file stays
+// whole; once the obstacle is gone, the same edits save. A save that deleted the file first
+// lost it, with the edits, under a hold that lets it be deleted; under Wine a read-only file
+// was replaced, where Windows refuses.
 TEST_F(ConfigWindowTest, SaveThatCannotReplaceTheFileSaysWhyAndKeepsTheEdits) {
-  const DWORD shares[] = {FILE_SHARE_READ, 0,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+  struct Case {
+    const char* label;
+    DWORD heldWithShare;  // kNotHeld: not held
+    bool readOnly;
+    const char* reason;
+  };
+  const DWORD kNotHeld = ~DWORD{0};
+  const char kInUse[] = "它正被其他程序使用";
+  const Case cases[] = {
+      {"read by another program", FILE_SHARE_READ, false, kInUse},
+      {"held with no sharing", 0, false, kInUse},
+      // Wine's: a hold that lets the file be deleted still keeps it from being replaced.
+      {"held with every sharing", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false,
+       kInUse},
+      {"read-only", kNotHeld, true, "没有写入的权限"},
+  };
   const std::string old = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7";
   const std::string edited = "FFFF\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7";
-  const std::string failedText =
-      "配置保存失败:无法写入文件alink.ini,它正被其他程序使用.\r\n"
-      "原来的配置文件没有改动,请处理后重新保存.";
-  for (const DWORD share : shares) {
-    SCOPED_TRACE("shared " + std::to_string(share));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string failedText = std::string("配置保存失败:无法写入文件alink.ini,") + c.reason +
+                                   ".\r\n原来的配置文件没有改动,请处理后重新保存.";
     AppDriver app;
     const std::string path = app.folder().File("alink.ini");
     WriteWholeFile(path, old);
     ASSERT_TRUE(app.Start());
-    UniqueHandle held(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(held.valid());
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    UniqueHandle held;
+    if (c.heldWithShare != kNotHeld) {
+      held.reset(CreateFileA(path.c_str(), GENERIC_READ, c.heldWithShare, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(held.valid());
+    }
     HWND window = OpenConfigWindow(app);
     ASSERT_NE(window, nullptr);
     ASSERT_NO_FATAL_FAILURE(EnterText(Box(window, 1), "FFFF"));
@@ -290,6 +310,9 @@ TEST_F(ConfigWindowTest, SaveThatCannotReplaceTheFileSaysWhyAndKeepsTheEdits) {
     EXPECT_EQ(ReadWholeFile(path), old);
     EXPECT_EQ(FolderContents(app.folder().path()),
               (std::vector<std::string>{"alink.ini", "zorvane.exe"}));
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    }
 
     AppDriver::Click(save);
     ASSERT_TRUE(WaitUntilGone(window));

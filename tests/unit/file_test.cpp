@@ -20,22 +20,29 @@ TEST(ReplaceFileBytes, ReplacesInOneStepOrLeavesTheOldFileWhole) {
     const char* label;
     const char* old;  // nullptr: no file yet
     DWORD heldWithShare;  // ~0: not held
+    bool readOnly;
     uint32_t error;
   };
   const DWORD kNotHeld = ~DWORD{0};
   const Case cases[] = {
-      {"no file yet", nullptr, kNotHeld, ERROR_SUCCESS},
-      {"an old file", "old", kNotHeld, ERROR_SUCCESS},
-      {"read by a program that lets nobody delete it", "old", FILE_SHARE_READ,
+      {"no file yet", nullptr, kNotHeld, false, ERROR_SUCCESS},
+      {"an old file", "old", kNotHeld, false, ERROR_SUCCESS},
+      {"read by a program that lets nobody delete it", "old", FILE_SHARE_READ, false,
        ERROR_SHARING_VIOLATION},
-      {"held with no sharing", "old", 0, ERROR_SHARING_VIOLATION},
+      {"held with no sharing", "old", 0, false, ERROR_SHARING_VIOLATION},
+      // Wine's: a hold that lets the file be deleted still keeps it from being replaced.
       {"read by a program that lets it be deleted", "old",
-       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, ERROR_SHARING_VIOLATION},
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, ERROR_SHARING_VIOLATION},
+      // Windows's move will not replace it, Wine's would.
+      {"read-only", "old", kNotHeld, true, ERROR_ACCESS_DENIED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder folder(true);
     if (c.old != nullptr) WriteWholeFile("alink.ini", c.old);
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesA("alink.ini", FILE_ATTRIBUTE_READONLY));
+    }
     UniqueHandle held;
     if (c.heldWithShare != kNotHeld) {
       held.reset(CreateFileA("alink.ini", GENERIC_READ, c.heldWithShare, nullptr, OPEN_EXISTING,
