@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/cursor.h"
 #include "app/main_window.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
@@ -146,9 +145,7 @@ TEST(AutoMarkOnTheGame, MarksOutlastTheGamesClock) {
   const Cells marked = {{1, 1}, {5, 5}, {9, 9}};
   FillTable(marked);
   g_cellPitch = 16;
-  const ScreenPoint first = game.FirstCellScreen();
-  SetCursorPos(first.x, first.y);
-  ASSERT_TRUE(WaitFor([&] { return GetWindowUnderCursor() == game.Window(); }));
+  ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
   Press();
   ExpectMarks(game.Window(), marked);
 
