@@ -101,6 +101,10 @@ void Raise(LoadedWindow* loaded, EventHandler handler) {
 // The window's state is the LoadedWindow passed to CreateWindowExW; the list of windows owns it.
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LoadedWindow* loaded = StateOf<LoadedWindow>(window);
+  // Before WM_NCCREATE and after WM_NCDESTROY there is no state to act on.
+  if (loaded == nullptr && message != WM_NCCREATE) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   switch (message) {
     case WM_NCCREATE: AttachState(window, StateFromCreate(lParam)); break;
     case WM_NCDESTROY: OnNcDestroy(window, loaded); break;

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/runtime/loaded_window.h"
 #include "platform/runtime/program.h"
 #include "platform/runtime/window.h"
 #include "tests/support/app_driver.h"
@@ -142,6 +143,35 @@ TEST_F(FocusWindow, EscClosesItWhenNothingHasTheFocus) {
 
   AppDriver::PressKey(VK_ESCAPE);
   EXPECT_TRUE(RunUntil([] { return GetWindowHandle(Focus) == nullptr; }));
+}
+
+LONG g_accessViolations = 0;
+LONG CALLBACK CountAccessViolation(EXCEPTION_POINTERS* exception) {
+  if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+    InterlockedIncrement(&g_accessViolations);
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A window of the run time's procedure that was handed no state is moved, sized and destroyed
+// like any other. Counted as they happen: Wine swallows a fault inside a window procedure, and
+// one there leaves the list of windows locked for good (so this test comes last).
+TEST(WindowProcedure, AWindowWithoutItsStateComesAndGoes) {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"StatelessWindow";
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  PVOID counter = AddVectoredExceptionHandler(1, CountAccessViolation);
+  ASSERT_NE(counter, nullptr);
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 100, 100,
+                                nullptr, nullptr, windowClass.hInstance, nullptr);
+  EXPECT_NE(window, nullptr);
+  EXPECT_TRUE(SetWindowPos(window, nullptr, 10, 20, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE));
+  EXPECT_TRUE(DestroyWindow(window));
+  RemoveVectoredExceptionHandler(counter);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(g_accessViolations, 0);
 }
 
 }  // namespace
