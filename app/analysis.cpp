@@ -72,9 +72,9 @@ constexpr double kRealTolerance = 1e-7;
 constexpr int32_t kFailedRead = -1;
 
 enum class WalkEnd {
-  kFinished,          // every cell walked
-  kDataIncomplete,    // a byte could not be read, or a bound was reached
-  kRecordNotStored,   // the table would not take a record whole
+  kFinished,         // every cell walked
+  kDataIncomplete,   // a byte could not be read, or a bound was reached
+  kRecordNotStored,  // the table would not take a record whole
 };
 
 bool RealsEqual(double a, double b) { return std::fabs(a - b) <= kRealTolerance; }
@@ -195,7 +195,8 @@ void StopAnalysis(const std::string& line) {
 void OnAnalyseClick() { StartAnalysis(); }
 
 void StartAnalysis() {
-  // A sweep that ended while this analysis waited for it may have enabled the button.
+  // A click inside a running analysis's waits starts nothing: the button it came through was
+  // enabled by a sweep that ended while the analysis waited for it.
   if (AnalysisRunning()) return;
   g_processId =
       FindProcessByName(ReadTextProperty(MainWindow, kProcessNameBox, Property::Content));
