@@ -41,6 +41,8 @@ const char kDoneLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
 const std::string kTableNotReadyLine = std::string("分析已中止:无法建立或清空数据文件") +
                                        SAFE_CELL_FILE + ",请确认它未被其他程序占用后重新分析.";
+const std::string kRecordNotStoredLine = std::string("分析已中止:无法写入数据文件") +
+                                         SAFE_CELL_FILE + ",请确认磁盘空间足够后重新分析.";
 const char kDoneSweepOnlyLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
 const char kDoneMarkOnlyLine[] =
@@ -54,7 +56,8 @@ const char kMarkKeyTakenLine[] =
 int32_t g_sweepHotkeyId = 0;
 int32_t g_markHotkeyId = 0;
 
-// Presses of F1 and F2 would work on a table that this analysis could not prepare.
+// A press during the analysis would find the table half filled, and after one that stops
+// there is nothing to act on.
 void UnregisterHotkeys() {
   for (int32_t* id : {&g_sweepHotkeyId, &g_markHotkeyId}) {
     if (*id != 0) g_hotkeys->Unregister(GetWindowHandle(MainWindow), *id);
@@ -65,9 +68,14 @@ void UnregisterHotkeys() {
 // Two reals within this distance count as equal.
 constexpr double kRealTolerance = 1e-7;
 
-// Asked of every byte read so that a failed read can be told from a byte 0; the walk then
-// compares it as the 0 a failed read gives.
+// Asked of every byte read so that a failed read can be told from a byte 0.
 constexpr int32_t kFailedRead = -1;
+
+enum class WalkEnd {
+  kFinished,         // every cell walked
+  kDataIncomplete,   // a byte could not be read, or a bound was reached
+  kRecordNotStored,  // the table would not take a record whole
+};
 
 bool RealsEqual(double a, double b) { return std::fabs(a - b) <= kRealTolerance; }
 
@@ -77,13 +85,12 @@ class BoardWalk {
   BoardWalk(ProcessId process, GameAddress boardBase, int32_t width)
       : process_(process), address_(static_cast<uint32_t>(boardBase)), width_(width) {}
 
-  // True when every one of the cells was walked; false when the walk stopped at a bound.
-  bool Run(double cells) {
-    if (cells < -kRealTolerance || cells > kMaxWalkCells) return false;
+  WalkEnd Run(double cells) {
+    if (cells < -kRealTolerance || cells > kMaxWalkCells) return WalkEnd::kDataIncomplete;
     while (!RealsEqual(cellsDone_, cells)) {
-      if (!Pass()) return false;
+      if (!Pass()) return end_;
     }
-    return true;
+    return WalkEnd::kFinished;
   }
 
  private:
@@ -115,7 +122,7 @@ class BoardWalk {
     }
 
     if (!ReadByte(&byte)) return false;
-    if (byte == ParseHexText(g_config.SafeValue)) Record(column + 1, row + 1);
+    if (byte == ParseHexText(g_config.SafeValue) && !Record(column + 1, row + 1)) return false;
 
     ++address_;
     cellsDone_ += 1;
@@ -124,34 +131,37 @@ class BoardWalk {
     return true;
   }
 
-  // The byte at the current address, 0 when the read fails. A read that fails after one has
-  // succeeded means the game has gone (or the board runs off its memory): the walk stops.
+  // The byte at the current address. A read that fails means the game has gone, or the board
+  // lies (or runs off) where its memory cannot be read: what the walk has is not the board.
   bool ReadByte(int32_t* byte) {
-    const int32_t value =
-        ReadProcessByte(process_, static_cast<GameAddress>(address_), kFailedRead);
-    if (value == kFailedRead) {
-      *byte = 0;
-      return !readSucceeded_;
-    }
-    readSucceeded_ = true;
-    *byte = value;
+    *byte = ReadProcessByte(process_, static_cast<GameAddress>(address_), kFailedRead);
+    if (*byte == kFailedRead) return Stop(WalkEnd::kDataIncomplete);
     return true;
   }
 
-  bool PassOverNonCell() { return ++bytesSinceCell_ <= kMaxBytesBetweenCells; }
+  bool PassOverNonCell() {
+    return ++bytesSinceCell_ <= kMaxBytesBetweenCells || Stop(WalkEnd::kDataIncomplete);
+  }
 
-  void Record(double x, double y) {
-    // One whole record: an F1 or F2 thread moving the current record in between would
-    // otherwise get our fields written into its record.
-    WithTableLock([x, y] {
-      AddBlankRecord();
-      WriteField("X", x);
-      WriteField("Y", y);
+  bool Stop(WalkEnd end) {
+    end_ = end;
+    return false;
+  }
+
+  bool Record(double x, double y) {
+    // One whole record, its fields written only into the record just added: the current
+    // record stays where it was when the append fails (a full disk), and is the store's to
+    // move for anyone else between two calls.
+    bool stored = false;
+    WithTableLock([x, y, &stored] {
+      stored = AddBlankRecord() && WriteField("X", x) && WriteField("Y", y);
     });
+    if (!stored) return Stop(WalkEnd::kRecordNotStored);
     WriteProperty(MainWindow, kProgressBar, Property::Position,
                   ReadProperty(MainWindow, kProgressBar, Property::Position) + 1);
     ++recordsWritten_;
     if (recordsWritten_ % ANALYSIS_YIELD_EVERY == 0) ProcessEventsFor(ANALYSIS_YIELD_MS);
+    return true;
   }
 
   const ProcessId process_;
@@ -160,14 +170,34 @@ class BoardWalk {
   double cellsDone_ = 0;
   int32_t recordsWritten_ = 0;
   int32_t bytesSinceCell_ = 0;
-  bool readSucceeded_ = false;
+  WalkEnd end_ = WalkEnd::kFinished;
 };
+
+// Presses of F1 and F2 wait for the end of the analysis, and leave the table alone meanwhile.
+class AnalysisTurn {
+ public:
+  AnalysisTurn() { BeginAnalysisTurn(); }
+  ~AnalysisTurn() { EndAnalysisTurn(); }
+  AnalysisTurn(const AnalysisTurn&) = delete;
+  AnalysisTurn& operator=(const AnalysisTurn&) = delete;
+};
+
+// Ends an analysis that recorded nothing usable: no key stays bound to it (they were let go at
+// its start) and the button takes the next click.
+void StopAnalysis(const std::string& line) {
+  DiscardWorkingTableRecords();
+  AppendLogLine(line);
+  WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 0);
+}
 
 }  // namespace
 
 void OnAnalyseClick() { StartAnalysis(); }
 
 void StartAnalysis() {
+  // A click inside a running analysis's waits starts nothing: the button it came through was
+  // enabled by a sweep that ended while the analysis waited for it.
+  if (AnalysisRunning()) return;
   g_processId =
       FindProcessByName(ReadTextProperty(MainWindow, kProcessNameBox, Property::Content));
   if (g_processId == 0) {
@@ -183,12 +213,11 @@ void StartAnalysis() {
 }
 
 void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int32_t width) {
-  if (!PrepareWorkingTable()) {
-    UnregisterHotkeys();
-    AppendLogLine(kTableNotReadyLine);
-    WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 0);
-    return;
-  }
+  const AnalysisTurn turn;
+  UnregisterHotkeys();
+  // A sweep that ended while the turn waited for it has enabled the button.
+  WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 1);
+  if (!PrepareWorkingTable()) return StopAnalysis(kTableNotReadyLine);
 
   WriteProperty(MainWindow, kProgressBar, Property::Position, 0);
   const int32_t mines = ReadProcessInt(process, ParseHexText(g_config.MineCountAddress));
@@ -196,12 +225,10 @@ void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int3
   WriteProperty(MainWindow, kProgressBar, Property::Maximum,
                 TruncateToInt32Clamped(cells - mines));
 
-  if (!BoardWalk(process, boardBase, width).Run(cells)) {
-    // No sweep can follow a walk that stopped, so the button must not wait for one.
-    EmptyWorkingTable();
-    AppendLogLine(kAnalysisStoppedLine);
-    WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 0);
-    return;
+  switch (BoardWalk(process, boardBase, width).Run(cells)) {
+    case WalkEnd::kFinished: break;
+    case WalkEnd::kDataIncomplete: return StopAnalysis(kAnalysisStoppedLine);
+    case WalkEnd::kRecordNotStored: return StopAnalysis(kRecordNotStoredLine);
   }
 
   g_sweepHotkeyId =

@@ -17,8 +17,8 @@ constexpr double kMaxWalkCells = 65536;
 // after them) mean there is no next row to find. A row of the game is 32 bytes long.
 constexpr int32_t kMaxBytesBetweenCells = 4096;
 
-// Logged when a walk stops at one of those bounds, or because the game's memory could no
-// longer be read after it had been; the button is enabled again for a new attempt.
+// Logged when a walk stops at one of those bounds, or because a byte of the game's memory
+// could not be read; the button is enabled again for a new attempt.
 extern const char kAnalysisStoppedLine[];
 
 extern ProcessId g_processId;
@@ -31,7 +31,9 @@ void OnAnalyseClick();
 // with no game it shows the message box and changes nothing else.
 void StartAnalysis();
 // Fills the working table with the board's safe cells, then registers F1 and F2 and logs the
-// instructions. A table that cannot be made current and empty stops it before the walk, and a
-// key that another program holds is logged; either way the button takes clicks again when no
-// sweep can follow. On the UI thread: window messages run during its short waits.
+// instructions. F1 and F2 are let go at its start and do nothing until it ends. A table that
+// cannot be made current and empty, a byte that cannot be read or a record the table will not
+// take stops it with a line saying so and leaves no record; a key that another program holds
+// is logged. Whenever no sweep can follow, the button takes clicks again. On the UI thread:
+// window messages run during its short waits.
 void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int32_t width);

@@ -11,7 +11,9 @@
 const char MARK_TEXT[] = "■";
 
 DWORD WINAPI AutoMarkThreadProc(LPVOID) {
+  if (!BeginPressTurn()) return 0;
   AutoMark();
+  EndPressTurn();
   return 0;
 }
 

@@ -7,7 +7,8 @@
 extern const char MARK_TEXT[];  // "■", GBK A1 F6
 constexpr int32_t MARK_FONT_HEIGHT = 8;
 
-// The thread of one F2 press: runs AutoMark; the parameter and exit code mean nothing.
+// The thread of one F2 press: runs AutoMark unless an analysis is running, which the press
+// then leaves alone. The parameter and exit code mean nothing.
 DWORD WINAPI AutoMarkThreadProc(LPVOID parameter);
 
 // Takes the window under the cursor as the game window and the cursor as the first cell's

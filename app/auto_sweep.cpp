@@ -37,7 +37,9 @@ Pass TakeRandomRecord() {
 }  // namespace
 
 DWORD WINAPI AutoSweepThreadProc(LPVOID) {
+  if (!BeginPressTurn()) return 0;
   AutoSweep();
+  EndPressTurn();
   return 0;
 }
 

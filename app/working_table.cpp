@@ -1,7 +1,10 @@
 #include "app/working_table.h"
 
+#include <mutex>
+
 #include "platform/runtime/file.h"
 #include "platform/runtime/number.h"
+#include "platform/runtime/program.h"
 
 const char SAFE_CELL_TABLE[] = "link";
 const char SAFE_CELL_FILE[] = "link.EDB";
@@ -17,8 +20,36 @@ std::atomic<int32_t> g_firstCellY{0};
 
 namespace {
 
-// Once opened, the working table stays open and current until the program ends.
+// Once opened, the working table stays open and current until the program ends, unless it has
+// to be made afresh.
 bool g_workingTableOpen = false;
+
+std::mutex g_turnLock;
+bool g_analysing = false;  // under g_turnLock
+int32_t g_pressesRunning = 0;  // under g_turnLock
+
+// How long to let window messages run between two tries at the table file.
+constexpr int32_t kTableRetryStepMs = 50;
+
+// A sharing violation is another program's hold; a delete still pending shows as access
+// denied. Both pass; anything else will not.
+bool MayPass(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED;
+}
+
+bool MakeWorkingTableAfresh() {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    RemoveFile(SAFE_CELL_FILE);
+    // The store holds the file from the very open that creates it, unshared, so one that
+    // another program holds (or a folder of that name) fails here instead of being written to
+    // beside it.
+    if (CreateAndOpenTable(SAFE_CELL_TABLE, SafeCellFieldList())) return true;
+    if (!MayPass(GetLastError()) || GetTickCount() - start >= kTableRetryMs) return false;
+    ProcessEventsFor(kTableRetryStepMs);
+  }
+}
 
 }  // namespace
 
@@ -31,30 +62,67 @@ ScreenPoint CellPoint(const SafeCell& cell) {
   return p;
 }
 
-void EmptyWorkingTable() {
-  WithTableLock([] {
+bool EmptyWorkingTable() {
+  bool empty = false;
+  WithTableLock([&empty] {
     for (int32_t n = GetRecordCount(); n >= 1; --n) {
       GoToRecord(n);
       DeleteRecord();
     }
     PurgeDeletedRecords();
-  });
-}
-
-bool PrepareWorkingTable() {
-  if (!g_workingTableOpen) {
-    RemoveFile(SAFE_CELL_FILE);
-    // The store opens only a file it can hold for itself alone, so one that another program
-    // holds (or a folder of that name) fails here instead of being written to beside it.
-    if (!CreateTable(SAFE_CELL_TABLE, SafeCellFieldList()) || !OpenTable(SAFE_CELL_TABLE)) {
-      return false;
-    }
-    g_workingTableOpen = true;
-  }
-  bool empty = false;
-  WithTableLock([&empty] {
-    EmptyWorkingTable();
     empty = GetRecordCount() == 0;
   });
   return empty;
+}
+
+void DiscardWorkingTableRecords() {
+  if (!g_workingTableOpen || EmptyWorkingTable()) return;
+  CloseAllTables();
+  g_workingTableOpen = false;
+}
+
+bool PrepareWorkingTable() {
+  if (g_workingTableOpen) {
+    if (EmptyWorkingTable()) return true;
+    // It holds records it will not let go: it is made afresh.
+    CloseAllTables();
+  }
+  g_workingTableOpen = MakeWorkingTableAfresh();
+  return g_workingTableOpen;
+}
+
+bool BeginPressTurn() {
+  std::lock_guard<std::mutex> hold(g_turnLock);
+  if (g_analysing) return false;
+  ++g_pressesRunning;
+  return true;
+}
+
+void EndPressTurn() {
+  std::lock_guard<std::mutex> hold(g_turnLock);
+  --g_pressesRunning;
+}
+
+void BeginAnalysisTurn() {
+  {
+    std::lock_guard<std::mutex> hold(g_turnLock);
+    g_analysing = true;
+  }
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(g_turnLock);
+      if (g_pressesRunning == 0) return;
+    }
+    ProcessEventsFor(1);
+  }
+}
+
+void EndAnalysisTurn() {
+  std::lock_guard<std::mutex> hold(g_turnLock);
+  g_analysing = false;
+}
+
+bool AnalysisRunning() {
+  std::lock_guard<std::mutex> hold(g_turnLock);
+  return g_analysing;
 }

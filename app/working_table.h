@@ -21,14 +21,36 @@ extern std::atomic<HWND> g_targetWindow;
 extern std::atomic<int32_t> g_firstCellX;
 extern std::atomic<int32_t> g_firstCellY;
 
-// Deletes and purges every record of the current table, as a finished sweep leaves it.
-void EmptyWorkingTable();
+// Deletes and purges every record of the current table, as a finished sweep leaves it; false
+// when the store would not let them all go.
+bool EmptyWorkingTable();
+
+// Leaves no record for F1 or F2 to act on: empties the table, or, when it cannot be emptied,
+// closes it, so that the next analysis makes it afresh.
+void DiscardWorkingTableRecords();
+
+// How long another program's brief hold on "link.EDB" (a virus scanner, an indexer, a sync
+// client opening a file just written) or a delete still pending is waited out.
+constexpr DWORD kTableRetryMs = 2000;
 
 // Makes the working table current and empty before a walk. The first time it deletes an
-// earlier "link.EDB", creates the table afresh and opens it; afterwards the table is still
-// open and is emptied. False when the table is not current or not empty: nothing may be
+// earlier "link.EDB" and creates the table afresh, held from the open that made it; afterwards
+// the table is still open and is emptied, or made afresh when it cannot be. A hold by another
+// program is retried for up to kTableRetryMs with window messages running meanwhile, so this
+// runs on the UI thread. False when the table is not current and empty: nothing may be
 // recorded then, as the records would mix with a file or a board that is not this one.
 bool PrepareWorkingTable();
+
+// An analysis and the F1/F2 presses take turns at the working table, so a press never sweeps or
+// marks a table that a walk is filling. A press that comes during an analysis leaves the table
+// alone: BeginPressTurn is false then, and EndPressTurn must follow only a true one.
+bool BeginPressTurn();
+void EndPressTurn();
+// Closes the table to presses, then waits for those already running to end, with window
+// messages running meanwhile (on the UI thread: a press logs through it).
+void BeginAnalysisTurn();
+void EndAnalysisTurn();
+bool AnalysisRunning();
 
 // The cell's centre in the target window's client coordinates, from the globals as they are now.
 ScreenPoint CellPoint(const SafeCell& cell);

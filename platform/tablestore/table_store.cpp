@@ -11,7 +11,8 @@
 #include "platform/runtime/unique_handle.h"
 
 // Every change is written to the file before the operation returns; one that the file does
-// not take whole is undone, so file and memory never disagree.
+// not take whole is undone, so file and memory never disagree. When the undo fails too, the
+// table takes no further change: writes by record number would land in a file that differs.
 
 TableFileApi g_tableFileApi = {::SetFilePointerEx, ::WriteFile, ::SetEndOfFile};
 
@@ -21,6 +22,7 @@ struct TableStore::Table {
   std::vector<uint8_t> records;  // the file's records, kept in step with it
   int32_t count = 0;
   int32_t current = 0;  // 0: none
+  bool broken = false;  // a failed change could not be undone: file and memory differ
 
   uint8_t* Record(int32_t n) {
     return records.data() + static_cast<size_t>(n - 1) * layout.recordSize;
@@ -47,6 +49,10 @@ bool WriteAt(HANDLE file, uint64_t position, const uint8_t* data, size_t size) {
 bool SetFileLength(HANDLE file, uint64_t length) {
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(length);
+  // Wine sets a length by writing a byte past it first, which fails on a full disk even when
+  // the length is already right, as it is after a write the disk refused outright.
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file, &size) && size.QuadPart == end.QuadPart) return true;
   return g_tableFileApi.SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
          g_tableFileApi.SetEndOfFile(file);
 }
@@ -92,16 +98,45 @@ std::string TableFileName(const std::string& name) {
 TableStore::TableStore() = default;
 TableStore::~TableStore() = default;
 
+namespace {
+
+// "name.EDB" made afresh with the header of the fields and no records, held unshared; invalid
+// when it cannot be made whole, with GetLastError telling why. Asking for the file unshared
+// fails while anyone has it open, before it is emptied.
+UniqueHandle CreateTableFile(const std::string& name, const TableLayout& layout) {
+  const std::string path = TableFileName(name);
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return file;
+  const std::vector<uint8_t> header = EncodeHeader(layout);
+  if (!WriteAt(file.get(), 0, header.data(), header.size())) {
+    const DWORD error = GetLastError();
+    file.reset();
+    DeleteFileA(path.c_str());  // a cut header is no table
+    SetLastError(error);
+  }
+  return file;
+}
+
+}  // namespace
+
 bool TableStore::CreateTable(const std::string& name, const std::vector<FieldInf>& fields) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   TableLayout layout;
   if (!LayOutFields(fields, &layout)) return false;
-  const std::vector<uint8_t> header = EncodeHeader(layout);
-  // Asking for the file unshared fails while any store has it open, before it is emptied.
-  UniqueHandle file(CreateFileA(TableFileName(name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
-  return WriteAt(file.get(), 0, header.data(), header.size());
+  return CreateTableFile(name, layout).valid();
+}
+
+bool TableStore::CreateAndOpenTable(const std::string& name,
+                                    const std::vector<FieldInf>& fields) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  auto table = std::make_unique<Table>();
+  if (!LayOutFields(fields, &table->layout)) return false;
+  table->file = CreateTableFile(name, table->layout);
+  if (!table->file.valid()) return false;
+  current_ = table.get();
+  open_.push_back(std::move(table));
+  return true;
 }
 
 bool TableStore::OpenTable(const std::string& name) {
@@ -120,11 +155,14 @@ bool TableStore::OpenTable(const std::string& name) {
 bool TableStore::AddBlankRecord() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   Table* t = current_;
-  if (t == nullptr || t->count == std::numeric_limits<int32_t>::max()) return false;
+  if (t == nullptr || t->broken || t->count == std::numeric_limits<int32_t>::max()) {
+    return false;
+  }
   std::vector<uint8_t> blank(t->layout.recordSize, 0);
   const uint64_t end = t->RecordPosition(t->count + 1);
   if (!WriteAt(t->file.get(), end, blank.data(), blank.size())) {
-    SetFileLength(t->file.get(), end);  // a write cut short may have lengthened it
+    // A write cut short may have lengthened it.
+    t->broken = !SetFileLength(t->file.get(), end);
     return false;
   }
   t->records.insert(t->records.end(), blank.begin(), blank.end());
@@ -135,7 +173,7 @@ bool TableStore::AddBlankRecord() {
 bool TableStore::WriteField(const std::string& field, double value) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   Table* t = current_;
-  if (t == nullptr || t->current == 0) return false;
+  if (t == nullptr || t->broken || t->current == 0) return false;
   const Field* f = t->layout.Find(field);
   if (f == nullptr) return false;
   std::vector<uint8_t> encoded(f->size);
@@ -143,7 +181,8 @@ bool TableStore::WriteField(const std::string& field, double value) {
   uint8_t* stored = t->Record(t->current) + f->offset;
   const uint64_t position = t->RecordPosition(t->current) + f->offset;
   if (!WriteAt(t->file.get(), position, encoded.data(), encoded.size())) {
-    WriteAt(t->file.get(), position, stored, f->size);  // a write cut short wrote a part
+    // A write cut short wrote a part.
+    t->broken = !WriteAt(t->file.get(), position, stored, f->size);
     return false;
   }
   std::memcpy(stored, encoded.data(), encoded.size());
@@ -176,7 +215,7 @@ bool TableStore::GoToRecord(int32_t n) {
 bool TableStore::DeleteRecord() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   Table* t = current_;
-  if (t == nullptr || t->current == 0) return false;
+  if (t == nullptr || t->broken || t->current == 0) return false;
   // One byte is written whole or not at all.
   if (!WriteAt(t->file.get(), t->RecordPosition(t->current), &kDeletedRecord, 1)) return false;
   *t->Record(t->current) = kDeletedRecord;
@@ -186,7 +225,7 @@ bool TableStore::DeleteRecord() {
 bool TableStore::PurgeDeletedRecords() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   Table* t = current_;
-  if (t == nullptr) return false;
+  if (t == nullptr || t->broken) return false;
   int32_t first = 1;
   while (first <= t->count && *t->Record(first) != kDeletedRecord) ++first;
   if (first > t->count) {
@@ -205,7 +244,7 @@ bool TableStore::PurgeDeletedRecords() {
       !SetFileLength(t->file.get(), start + tail.size())) {
     // Neither step has shortened the file, so writing the old records back restores it.
     const uint8_t* old = t->Record(first);
-    WriteAt(t->file.get(), start, old, t->records.data() + t->records.size() - old);
+    t->broken = !WriteAt(t->file.get(), start, old, t->records.data() + t->records.size() - old);
     return false;
   }
   t->records.resize(static_cast<size_t>(first - 1) * t->layout.recordSize);
@@ -235,6 +274,9 @@ TableStore& ProcessTableStore() {
 bool CreateTable(const std::string& name, const std::vector<FieldInf>& fields) {
   return ProcessTableStore().CreateTable(name, fields);
 }
+bool CreateAndOpenTable(const std::string& name, const std::vector<FieldInf>& fields) {
+  return ProcessTableStore().CreateAndOpenTable(name, fields);
+}
 bool OpenTable(const std::string& name) { return ProcessTableStore().OpenTable(name); }
 bool AddBlankRecord() { return ProcessTableStore().AddBlankRecord(); }
 bool WriteField(const std::string& field, double value) {
@@ -248,6 +290,7 @@ bool PurgeDeletedRecords() { return ProcessTableStore().PurgeDeletedRecords(); }
 void WithTableLock(const std::function<void()>& sequence) {
   ProcessTableStore().WithLock(sequence);
 }
+void CloseAllTables() { ProcessTableStore().CloseAll(); }
 
 int32_t FieldValueToInt32(const FieldValue& value) {
   switch (value.type) {

@@ -1,6 +1,8 @@
 // The table-file store: tables in "name.EDB" files, one current table for the whole process
 // and one current record in it. Every operation takes the store's lock. A change to an open
-// table (append, write, delete, purge) that fails leaves its file and memory as they were.
+// table (append, write, delete, purge) that fails is undone, so its file and memory stay as
+// they were. Should the undo fail as well, the two may differ: the table then refuses every
+// further change (reads still give what memory holds) until it is closed and opened again.
 #pragma once
 #include <windows.h>
 
@@ -23,6 +25,7 @@ class TableStore {
   TableStore& operator=(const TableStore&) = delete;
 
   bool CreateTable(const std::string& name, const std::vector<FieldInf>& fields);
+  bool CreateAndOpenTable(const std::string& name, const std::vector<FieldInf>& fields);
   bool OpenTable(const std::string& name);
   bool AddBlankRecord();
   bool WriteField(const std::string& field, double value);
@@ -61,6 +64,10 @@ std::string TableFileName(const std::string& name);
 // while that file is open.
 bool CreateTable(const std::string& name, const std::vector<FieldInf>& fields);
 
+// As CreateTable, but the new table stays open and current, held from the very open that made
+// it, so no other program can take the file in between. On failure GetLastError tells why.
+bool CreateAndOpenTable(const std::string& name, const std::vector<FieldInf>& fields);
+
 // Opens the table and makes it current, its file held for this store alone; a file that
 // anyone holds open (here or anywhere else) is not opened and the current table stays. A file
 // that is not a whole table opens nothing.
@@ -95,3 +102,6 @@ bool PurgeDeletedRecords();
 // Runs a short sequence of store operations with the store's lock held, so no other thread's
 // operation falls between them. Never talk to a window inside it.
 void WithTableLock(const std::function<void()>& sequence);
+
+// Closes every open table; afterwards there is no current table.
+void CloseAllTables();

@@ -34,10 +34,10 @@ const char kNoGameText[] = "请打开扫雷软件,并将其进程名填入上方
 
 // The records of the program's "link.EDB", read from a copy: the program keeps the file open,
 // for itself alone.
-std::vector<SafeCell> Records(const AppDriver& app) {
+std::vector<SafeCell> Records(const AppDriver& app, const std::string& file) {
   TempFolder copy;
   const std::string path = copy.File("link.EDB");
-  WriteWholeFile(path, ReadFileHeldBy(app.processId(), app.folder().File("link.EDB")));
+  WriteWholeFile(path, ReadFileHeldBy(app.processId(), file));
   TableStore store;
   std::vector<SafeCell> cells;
   if (!store.OpenTable(path)) return cells;
@@ -48,8 +48,10 @@ std::vector<SafeCell> Records(const AppDriver& app) {
   }
   return cells;
 }
+std::vector<SafeCell> Records(const AppDriver& app) {
+  return Records(app, app.folder().File("link.EDB"));
+}
 
-// Clicks "一键扫雷" and waits for the line that ends an analysis.
 // Moves the mouse onto the control, as a hand does, and clicks it. Without a move first, the
 // very first click after the program has started is now and then lost under Wine.
 void ClickControl(HWND control) {
@@ -444,6 +446,8 @@ const char kMarkKeyTakenLine[] =
 const char kDoneSweepOnlyLine[] = "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
 const char kDoneMarkOnlyLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F2标记无雷区域.";
+const char kRecordNotStoredLine[] =
+    "分析已中止:无法写入数据文件link.EDB,请确认磁盘空间足够后重新分析.";
 
 // A system-wide hotkey held by this test, as another program would hold it; key 0 holds none.
 class HeldKey {
@@ -670,6 +674,179 @@ TEST(AnalysisFailures, ForgedClicksOnTheDisabledButtonStartNothing) {
   EXPECT_EQ(Records(app).size(), 720u);
   EXPECT_FALSE(ButtonEnabled(app));
   EXPECT_EQ(after.substr(0, log.size()), log);
+}
+
+// A board base where the game's memory cannot be read: not one byte of the board is read, and
+// the analysis says the data is incomplete instead of finishing with nothing to sweep.
+TEST(AnalysisFailures, BoardThatCannotBeReadAtAllStopsTheAnalysis) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  WriteWholeFile(app.folder().File("alink.ini"),
+                 "1005338\r\n1005334\r\n10\r\n1005194\r\n10\r\n0F\r\n100579C");
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kAnalysisStoppedLine})) << app.Log();
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+  EXPECT_TRUE(Records(app).empty());
+  EXPECT_TRUE(KeyIsFree(VK_F1));
+  EXPECT_TRUE(KeyIsFree(VK_F2));
+}
+
+// An F1 press during a second analysis, while its walk is held in a wait by the about window:
+// a real press, and a WM_HOTKEY of the earlier analysis's F1 still in the queue (posted here).
+// Neither sweeps the half-filled table; F1 after the analysis opens every safe cell.
+TEST(AnalysisFailures, F1DuringAnAnalysisLeavesTheTableAlone) {
+  auto game = std::make_unique<GameDriver>();
+  ASSERT_TRUE(game->Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  std::string log = app.Log();
+  PressWithCursorOnFirstCell(*game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == log + "\r\n" + kSweepDoneLine; })) << app.Log();
+  ASSERT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+
+  GameOptions options;
+  options.width = 30;
+  options.height = 24;
+  options.mines = 30;
+  options.seed = 12;
+  game = std::make_unique<GameDriver>(options);
+  ASSERT_TRUE(game->Started());
+  const std::vector<SafeCell> safe = game->SafeCells();
+  log = app.Log();
+  AnalyseAndClick(app, "超级按钮EX4");
+  HWND aboutWindow = app.WaitForWindow("关于...");
+  ASSERT_NE(aboutWindow, nullptr);
+  PressWithCursorOnFirstCell(*game, VK_F1);
+  // One queue: the WM_HOTKEY is dispatched inside the wait, before the close ends it.
+  PostMessageW(app.main(), WM_HOTKEY, 1, MAKELPARAM(0, VK_F1));
+  PostMessageW(aboutWindow, WM_CLOSE, 0, 0);
+
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == log + "\r\n" + kStartLine + "\r\n" + kDoneLine; }))
+      << app.Log();
+  EXPECT_EQ(Records(app), safe);
+  EXPECT_EQ(game->SafeCells(), safe);
+  EXPECT_FALSE(ButtonEnabled(app));
+
+  log = app.Log();
+  PressWithCursorOnFirstCell(*game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == log + "\r\n" + kSweepDoneLine; })) << app.Log();
+  EXPECT_TRUE(
+      WaitFor([&] { return game->ReadInt(game_layout::kStatusAddress) == game_layout::kWon; }));
+  EXPECT_TRUE(ButtonEnabled(app));
+}
+
+// Another program (a virus scanner, an indexer) holds the old "link.EDB" for a moment when the
+// analysis starts: the analysis waits it out and goes on.
+TEST(AnalysisFailures, BriefHoldOnTheOldTableIsWaitedOut) {
+  const struct {
+    const char* label;
+    DWORD share;
+  } cases[] = {
+      {"every sharing: the delete is left pending", FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                                        FILE_SHARE_DELETE},
+      {"no delete sharing", FILE_SHARE_READ | FILE_SHARE_WRITE},
+      {"no sharing", 0},
+  };
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  const std::vector<SafeCell> safe = game.SafeCells();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    AppDriver app;
+    const std::string path = app.folder().File("link.EDB");
+    WriteForeignTable(path, FieldType::Integer);
+    ASSERT_TRUE(app.Start());
+    UniqueHandle hold(CreateFileA(path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(hold.valid());
+    const std::string before = app.Log();
+    ClickControl(app.MainControl("超级按钮EX1"));
+    ASSERT_TRUE(WaitFor([&] { return app.Log() != before; })) << app.Log();
+    // The hold's length is the scenario, not a wait for a condition.
+    Sleep(300);
+    hold.reset();
+    ASSERT_TRUE(WaitFor([&] {
+      return app.Log() == before + "\r\n" + kStartLine + "\r\n" + kDoneLine;
+    })) << app.Log();
+    EXPECT_EQ(Records(app), safe);
+  }
+}
+
+// A folder on a small file system of its own (scripts/test mounts one and names it in
+// ZORVANE_SMALL_DISK), filled up to its last page once the program runs from there.
+class NearlyFullDisk {
+ public:
+  NearlyFullDisk() {
+    const char* mount = getenv("ZORVANE_SMALL_DISK");
+    if (mount == nullptr || *mount == '\0') return;
+    std::string folder = std::string("Z:") + mount + "\\zorvane-" +
+                         std::to_string(GetCurrentProcessId());
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    if (CreateDirectoryA(folder.c_str(), nullptr)) folder_ = folder;
+  }
+  ~NearlyFullDisk() {
+    if (folder_.empty()) return;
+    for (const std::string& name : FolderContents(folder_)) DeleteFileA(File(name).c_str());
+    RemoveDirectoryA(folder_.c_str());
+  }
+  NearlyFullDisk(const NearlyFullDisk&) = delete;
+  NearlyFullDisk& operator=(const NearlyFullDisk&) = delete;
+
+  bool valid() const { return !folder_.empty(); }
+  const std::string& folder() const { return folder_; }
+  std::string File(const std::string& name) const { return folder_ + "\\" + name; }
+
+  // Leaves one free page of 4 KB.
+  bool Fill() {
+    ULARGE_INTEGER free = {};
+    if (!GetDiskFreeSpaceExA(folder_.c_str(), &free, nullptr, nullptr)) return false;
+    if (free.QuadPart <= kPage) return false;
+    UniqueHandle filler(CreateFileA(File("filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::string block(kPage, 'x');
+    for (uint64_t left = free.QuadPart - kPage; left > 0; left -= kPage) {
+      DWORD written = 0;
+      if (!filler.valid() || !WriteFile(filler.get(), block.data(), kPage, &written, nullptr) ||
+          written != kPage) {
+        return false;
+      }
+    }
+    return GetDiskFreeSpaceExA(folder_.c_str(), &free, nullptr, nullptr) &&
+           free.QuadPart == kPage;
+  }
+  void Empty() { DeleteFileA(File("filler").c_str()); }
+
+ private:
+  static constexpr DWORD kPage = 4096;
+  std::string folder_;
+};
+
+// The disk fills during the walk: the record that cannot be stored stops the analysis, which
+// says so, leaves no record and binds no key; with room again the next click works.
+TEST(AnalysisFailures, DiskThatFillsDuringTheWalkStopsTheAnalysis) {
+  NearlyFullDisk disk;
+  if (!disk.valid()) GTEST_SKIP() << "no small file system: scripts/test mounts one as root";
+  GameDriver game(LongWalk());
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  // The program keeps its files beside itself.
+  ASSERT_TRUE(CopyFileA(app.ExePath().c_str(), disk.File("zorvane.exe").c_str(), FALSE));
+  app.RunExeAt(disk.File("zorvane.exe"));
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(FileExists(disk.File("alink.ini")));
+  ASSERT_TRUE(disk.Fill());
+
+  ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kRecordNotStoredLine})) << app.Log();
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+  EXPECT_TRUE(Records(app, disk.File("link.EDB")).empty());
+  EXPECT_TRUE(KeyIsFree(VK_F1));
+  EXPECT_TRUE(KeyIsFree(VK_F2));
+
+  disk.Empty();
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app, disk.File("link.EDB")).size(), 720u);
 }
 
 }  // namespace failures

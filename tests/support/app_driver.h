@@ -31,8 +31,10 @@ class AppDriver {
   const TempFolder& folder() const { return folder_; }
   std::string ExePath() const { return exePath_.empty() ? folder_.File("zorvane.exe") : exePath_; }
 
+  // From now on runs the zorvane.exe at that path, which keeps its files beside it.
+  void RunExeAt(const std::string& path) { exePath_ = path; }
   // From now on runs the other driver's zorvane.exe, as a second copy in that folder.
-  void RunCopyOf(const AppDriver& other) { exePath_ = other.ExePath(); }
+  void RunCopyOf(const AppDriver& other) { RunExeAt(other.ExePath()); }
 
   // Starts the program, with the given current directory (empty: its own folder), and waits
   // until its main window shows. False when it did not.

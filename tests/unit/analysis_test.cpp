@@ -427,8 +427,10 @@ TEST_F(Analysis, ReadsFailingAfterTheyHadWorkedStopTheWalkAndDropItsRecords) {
   EXPECT_TRUE(g_recordingHotkeys.registered.empty());
 }
 
-TEST_F(Analysis, ReadsThatFailFromTheStartCarryOnAsZeroBytes) {
-  // Both dimensions failed too: one cell, read as 0, recorded only when the safe value is 0.
+// A board that cannot be read at all is no board: nothing is recorded and no key is bound.
+// Both dimensions failed too, so the walk has one cell, which a readable byte would record
+// as (-1, -1) with the safe value 0.
+TEST_F(Analysis, ReadsThatFailFromTheStartStopTheWalk) {
   for (const char* safe : {"0F", "0"}) {
     SCOPED_TRACE(safe);
     EmptyTable();
@@ -437,11 +439,67 @@ TEST_F(Analysis, ReadsThatFailFromTheStartCarryOnAsZeroBytes) {
     WalkWatch watch;
     watch.FailReads();
     AnalyseBoard(kOwnProcess, memory_.Address(), -1, -1);
-    const std::vector<SafeCell> expected =
-        std::string(safe) == "0" ? std::vector<SafeCell>{{-1, -1}} : std::vector<SafeCell>{};
-    EXPECT_EQ(Records(), expected);
-    EXPECT_TRUE(Completed());
+    EXPECT_EQ(watch.trace(), "r");
+    EXPECT_TRUE(Records().empty());
+    EXPECT_TRUE(g_recordingHotkeys.registered.empty());
   }
+}
+
+// The table's file calls, failing every append once the table holds four records, as a disk
+// that has filled up does; counts the field writes made after that.
+struct FullDisk {
+  FullDisk() : saved(g_tableFileApi) {
+    active = this;
+    g_tableFileApi.WriteFile = Write;
+  }
+  ~FullDisk() {
+    g_tableFileApi = saved;
+    active = nullptr;
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+  static BOOL WINAPI Write(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                           LPOVERLAPPED at) {
+    const bool append = size == SafeCellRecordSize();
+    if (append && GetRecordCount() == 4) {
+      active->full = true;
+      return FALSE;
+    }
+    if (active->full && size == sizeof(int32_t)) ++active->fieldWritesAfter;
+    return active->saved.WriteFile(file, data, size, written, at);
+  }
+  static DWORD SafeCellRecordSize() {
+    TableLayout layout;
+    LayOutFields(SafeCellFieldList(), &layout);
+    return layout.recordSize;
+  }
+
+  static FullDisk* active;
+  const TableFileApi saved;
+  bool full = false;
+  int fieldWritesAfter = 0;
+};
+FullDisk* FullDisk::active = nullptr;
+
+// The fifth record cannot be stored: the walk stops there, its fields go into no other
+// record, no record is left for F1 or F2 and no key is bound; the next walk starts afresh.
+TEST_F(Analysis, ARecordTheTableWillNotTakeStopsTheWalkAndLeavesNoRecord) {
+  const GameAddress base = LayBoard(memory_, 9, 9, [](int, int) { return kSafe; });
+  {
+    FullDisk disk;
+    WalkWatch watch;
+    AnalyseBoard(kOwnProcess, base, 9, 9);
+    EXPECT_TRUE(disk.full);
+    EXPECT_EQ(disk.fieldWritesAfter, 0);
+    EXPECT_EQ(watch.Count('t'), 4u);  // the fifth cell was never finished
+  }
+  EXPECT_TRUE(Records().empty());
+  EXPECT_TRUE(g_recordingHotkeys.registered.empty());
+
+  AnalyseBoard(kOwnProcess, base, 9, 9);
+  EXPECT_EQ(Records().size(), 81u);
+  EXPECT_TRUE(Completed());
 }
 
 TEST_F(Analysis, LaterAnalysisRefillsTheOpenTable) {
@@ -469,6 +527,7 @@ TEST_F(Analysis, LaterAnalysisEmptiesWhatAnEarlierOneLeft) {
 TEST_F(Analysis, ATableThatCannotBeEmptiedStopsTheAnalysisAndUnbindsTheKeys) {
   AnalyseBoard(kOwnProcess, LayBoard(memory_, 9, 9, [](int, int) { return kSafe; }), 9, 9);
   ASSERT_TRUE(Completed());
+  g_recordingHotkeys.unregistered.clear();
   HeldFileView view(GetCurrentProcessId(), SAFE_CELL_FILE);
   ASSERT_TRUE(view.valid());
 

@@ -14,6 +14,7 @@
 
 #include "platform/runtime/file.h"
 #include "platform/runtime/program.h"
+#include "platform/runtime/unique_handle.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -207,6 +208,36 @@ TEST_F(TableFile, OpenTableIsNotOpenedTwiceAndCreateLeavesAnOpenFile) {
   // Once closed, it is created afresh in place of the old one.
   ASSERT_TRUE(store.CreateTable("link", kXY));
   EXPECT_EQ(RecordsOnDisk("link"), std::vector<Cell>{});
+}
+
+// Made and held by one open, so no other program gets the file in between; one that holds
+// the old file keeps it whole, and the failure says why.
+TEST_F(TableFile, CreateAndOpenHoldsTheTableFromTheOpenThatMadeIt) {
+  TableStore store;
+  {
+    ASSERT_TRUE(store.CreateTable("link", kXY));
+    ASSERT_TRUE(store.OpenTable("link"));
+    ASSERT_TRUE(Append(store, 7, 7));
+    store.CloseAll();
+    UniqueHandle other(CreateFileA("link.EDB", GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other.valid());
+    EXPECT_FALSE(store.CreateAndOpenTable("link", kXY));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(store.GetRecordCount(), 0);
+  }
+  EXPECT_EQ(RecordsOnDisk("link"), (std::vector<Cell>{{7, 7}}));
+
+  ASSERT_TRUE(store.CreateAndOpenTable("link", kXY));
+  EXPECT_EQ(store.GetRecordCount(), 0);
+  ASSERT_TRUE(Append(store, 1, 2));
+  TableStore second;
+  EXPECT_FALSE(second.OpenTable("link"));
+  EXPECT_FALSE(second.CreateAndOpenTable("link", kXY));
+  EXPECT_FALSE(RemoveFile("link.EDB"));
+  store.CloseAll();
+  EXPECT_EQ(RecordsOnDisk("link"), (std::vector<Cell>{{1, 2}}));
 }
 
 TEST_F(TableFile, BrokenFilesOpenNothing) {
@@ -432,12 +463,17 @@ TEST_F(TableFile, ThreadsAppendingAndPurgingLeaveAConsistentFile) {
   EXPECT_EQ(RecordsOnDisk("link"), seen);
 }
 
-// The file call numbered g_failAt (from 1) fails; a write that fails has written the first
-// half of its bytes, as a full disk may leave it. g_file is the file they last worked on.
+// The file call numbered g_failAt (from 1) fails, and with g_failFrom every call from that
+// one on; a write that fails has written the first half of its bytes, as a full disk may
+// leave it. g_file is the file they last worked on.
 int g_fileCalls = 0;
 int g_failAt = 0;
+int g_failFrom = 0;
 HANDLE g_file = nullptr;
-bool FailsNow() { return ++g_fileCalls == g_failAt; }
+bool FailsNow() {
+  ++g_fileCalls;
+  return g_fileCalls == g_failAt || (g_failFrom > 0 && g_fileCalls >= g_failFrom);
+}
 
 BOOL WINAPI SeekOrFail(HANDLE file, LARGE_INTEGER to, PLARGE_INTEGER at, DWORD method) {
   g_file = file;
@@ -462,6 +498,7 @@ struct FailingFileCalls {
   FailingFileCalls() : saved(g_tableFileApi) {
     g_tableFileApi = {SeekOrFail, WriteOrFail, TruncateOrFail};
     g_failAt = 0;
+    g_failFrom = 0;
   }
   ~FailingFileCalls() { g_tableFileApi = saved; }
   const TableFileApi saved;
@@ -482,32 +519,35 @@ std::string ContentThrough(HANDLE file) {
   return bytes;
 }
 
+// The changes to an open table of five records (1, 10) ... (5, 50), each after its set-up.
+struct FailingChange {
+  const char* label;
+  void (*setUp)(TableStore&);
+  bool (*operation)(TableStore&);
+};
+const FailingChange kChanges[] = {
+    {"append", [](TableStore& s) { s.GoToRecord(2); },
+     [](TableStore& s) { return s.AddBlankRecord(); }},
+    {"write a field", [](TableStore& s) { s.GoToRecord(2); },
+     [](TableStore& s) { return s.WriteField("X", 77); }},
+    {"delete", [](TableStore& s) { s.GoToRecord(3); },
+     [](TableStore& s) { return s.DeleteRecord(); }},
+    {"purge",
+     [](TableStore& s) {
+       s.GoToRecord(2);
+       s.DeleteRecord();
+       s.GoToRecord(4);
+       s.DeleteRecord();
+       s.GoToRecord(3);
+     },
+     [](TableStore& s) { return s.PurgeDeletedRecords(); }},
+};
+
 // Each of the operation's file calls fails in turn: the operation reports it, and the file and
 // the table in memory stay as they were, so later writes by record number land where they
 // should.
 TEST_F(TableFile, AFailedFileCallLeavesFileAndMemoryAsTheyWere) {
-  const struct {
-    const char* label;
-    void (*setUp)(TableStore&);
-    bool (*operation)(TableStore&);
-  } cases[] = {
-      {"append", [](TableStore& s) { s.GoToRecord(2); },
-       [](TableStore& s) { return s.AddBlankRecord(); }},
-      {"write a field", [](TableStore& s) { s.GoToRecord(2); },
-       [](TableStore& s) { return s.WriteField("X", 77); }},
-      {"delete", [](TableStore& s) { s.GoToRecord(3); },
-       [](TableStore& s) { return s.DeleteRecord(); }},
-      {"purge",
-       [](TableStore& s) {
-         s.GoToRecord(2);
-         s.DeleteRecord();
-         s.GoToRecord(4);
-         s.DeleteRecord();
-         s.GoToRecord(3);
-       },
-       [](TableStore& s) { return s.PurgeDeletedRecords(); }},
-  };
-  for (const auto& c : cases) {
+  for (const FailingChange& c : kChanges) {
     for (int failAt = 1;; ++failAt) {
       SCOPED_TRACE(::testing::Message() << c.label << ", call " << failAt << " fails");
       TableStore store;
@@ -541,6 +581,39 @@ TEST_F(TableFile, AFailedFileCallLeavesFileAndMemoryAsTheyWere) {
       const std::vector<Cell> inMemory = Records(store);
       store.CloseAll();
       EXPECT_EQ(RecordsOnDisk("link"), inMemory);
+    }
+  }
+}
+
+// The undo fails as well (every file call from the failing one on fails), so the file may no
+// longer be what memory says: the table then takes no further change, and the file is left
+// as the failure left it, not written by record numbers that no longer fit it.
+TEST_F(TableFile, AChangeThatCannotBeUndoneStopsEveryFurtherChange) {
+  for (const FailingChange& c : kChanges) {
+    for (int failFrom = 1;; ++failFrom) {
+      SCOPED_TRACE(::testing::Message() << c.label << ", calls from " << failFrom << " fail");
+      TableStore store;
+      ASSERT_TRUE(store.CreateTable("link", kXY));
+      ASSERT_TRUE(store.OpenTable("link"));
+      FailingFileCalls failing;
+      for (int32_t n = 1; n <= 5; ++n) ASSERT_TRUE(Append(store, n, 10 * n));
+      c.setUp(store);
+      const std::string before = ContentThrough(g_file);
+
+      g_fileCalls = 0;
+      g_failFrom = failFrom;
+      const bool done = c.operation(store);
+      g_failFrom = 0;
+      if (done) break;
+      const std::string failed = ContentThrough(g_file);
+      if (failed == before) continue;  // nothing reached the file: there was nothing to undo
+
+      ASSERT_TRUE(store.GoToRecord(1));
+      EXPECT_FALSE(store.AddBlankRecord());
+      EXPECT_FALSE(store.WriteField("X", 99));
+      EXPECT_FALSE(store.DeleteRecord());
+      EXPECT_FALSE(store.PurgeDeletedRecords());
+      EXPECT_EQ(ContentThrough(g_file), failed);
     }
   }
 }

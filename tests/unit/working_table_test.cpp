@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/runtime/file.h"
 #include "tests/support/test_support.h"
 
@@ -66,6 +69,28 @@ TEST(CellPlacement, PointFromGlobalsAsTheyAreNow) {
   g_cellPitch = 0;
   g_firstCellX = 0;
   g_firstCellY = 0;
+}
+
+// An analysis waits for the press already running, and a press that comes meanwhile is
+// refused; once the analysis has ended, presses go ahead again.
+TEST(TableTurns, AnAnalysisAndThePressesNeverOverlap) {
+  ASSERT_TRUE(BeginPressTurn());
+  std::atomic<bool> pressEnded{false};
+  std::atomic<bool> laterPressRefused{false};
+  std::thread press([&] {
+    if (!WaitFor([] { return AnalysisRunning(); })) return EndPressTurn();
+    laterPressRefused = !BeginPressTurn();
+    pressEnded = true;
+    EndPressTurn();
+  });
+  BeginAnalysisTurn();
+  EXPECT_TRUE(pressEnded);
+  EXPECT_TRUE(laterPressRefused);
+  EndAnalysisTurn();
+  press.join();
+  EXPECT_FALSE(AnalysisRunning());
+  ASSERT_TRUE(BeginPressTurn());
+  EndPressTurn();
 }
 
 }  // namespace
