@@ -66,12 +66,8 @@ class AutoSweepOnGame : public ::testing::Test {
   // As the user is told to: the mouse on the centre of the board's first cell.
   static void PlaceCursorOnFirstCell(const GameDriver& game) {
     SetForegroundWindow(game.Window());
-    const ScreenPoint first = game.FirstCellScreen();
-    SetCursorPos(first.x, first.y);
-    ASSERT_TRUE(WaitFor([&] {
-      const ScreenPoint p = GetCursorPoint();
-      return p.x == first.x && p.y == first.y && GetWindowUnderCursor() == game.Window();
-    }));
+    ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
+    ASSERT_EQ(GetWindowUnderCursor(), game.Window());
   }
 
   // One F1 press: the sweep on a thread of its own, as the hotkey starts it. The wait keeps

@@ -512,6 +512,8 @@ TEST(AnalysisFailures, TableThatCannotBeMadeStopsTheAnalysis) {
       {"a table whose X is text, read by another program", FieldType::Text,
        FILE_SHARE_READ | FILE_SHARE_WRITE, false},
       {"held with no sharing", FieldType::Integer, 0, false},
+      // Wine's: the name stays taken while the deleted file is held. Windows that deletes
+      // POSIX-style frees the name at once, and the analysis would go on there.
       {"held with every sharing", FieldType::Integer,
        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
       {"a folder", FieldType::None, 0, true},
