@@ -1,5 +1,7 @@
 #include "tests/support/app_driver.h"
 
+#include <cstdio>
+
 #include "platform/runtime/wide_text.h"
 
 namespace {
@@ -49,7 +51,10 @@ void MoveCursor(POINT point) {
 }  // namespace
 
 AppDriver::AppDriver() {
-  CopyFileA((ExecutableFolder() + "\\zorvane.exe").c_str(), ExePath().c_str(), FALSE);
+  const std::string built = ExecutableFolder() + "\\zorvane.exe";
+  if (!CopyFileA(built.c_str(), ExePath().c_str(), FALSE)) {
+    fprintf(stderr, "AppDriver: %s was not copied, error %lu\n", built.c_str(), GetLastError());
+  }
 }
 
 AppDriver::~AppDriver() {
@@ -70,6 +75,8 @@ bool AppDriver::Start(const std::string& currentDirectory) {
   const std::string directory = currentDirectory.empty() ? folder_.path() : currentDirectory;
   if (!CreateProcessA(ExePath().c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                       directory.c_str(), &startup, &info)) {
+    fprintf(stderr, "AppDriver: %s did not start, error %lu\n", ExePath().c_str(),
+            GetLastError());
     return false;
   }
   CloseHandle(info.hThread);
