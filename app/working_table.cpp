@@ -28,6 +28,11 @@ std::mutex g_turnLock;
 bool g_analysing = false;  // under g_turnLock
 int32_t g_pressesRunning = 0;  // under g_turnLock
 
+bool PressesRunning() {
+  std::lock_guard<std::mutex> hold(g_turnLock);
+  return g_pressesRunning > 0;
+}
+
 // How long to let window messages run between two tries at the table file.
 constexpr int32_t kTableRetryStepMs = 50;
 
@@ -108,13 +113,7 @@ void BeginAnalysisTurn() {
     std::lock_guard<std::mutex> hold(g_turnLock);
     g_analysing = true;
   }
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> hold(g_turnLock);
-      if (g_pressesRunning == 0) return;
-    }
-    ProcessEventsFor(1);
-  }
+  while (PressesRunning()) ProcessEventsFor(1);
 }
 
 void EndAnalysisTurn() {
