@@ -1,0 +1,440 @@
+// The analysis's failures as a person meets them: each is told in the log, leaves nothing
+// stale for F1 or F2, and "一键扫雷" works again once the cause is gone.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/analysis.h"
+#include "common/types.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/unique_handle.h"
+#include "platform/tablestore/table_store.h"
+#include "tests/support/app_driver.h"
+#include "tests/support/game_driver.h"
+#include "tests/support/main_road.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const char kTableNotReadyLine[] =
+    "分析已中止:无法建立或清空数据文件link.EDB,请确认它未被其他程序占用后重新分析.";
+const char kSweepKeyTakenLine[] =
+    "热键F1已被其他程序占用,注册失败,不能模拟扫雷,请关闭该程序后重新分析.";
+const char kMarkKeyTakenLine[] =
+    "热键F2已被其他程序占用,注册失败,不能标记无雷区域,请关闭该程序后重新分析.";
+const char kDoneSweepOnlyLine[] = "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
+const char kDoneMarkOnlyLine[] =
+    "数据分析已经完成,请将鼠标放在雷区第一格中间后按F2标记无雷区域.";
+const char kRecordNotStoredLine[] =
+    "分析已中止:无法写入数据文件link.EDB,请确认磁盘空间足够后重新分析.";
+
+// Writes a table of 81 records (1..9, 1..9) with X of the given type.
+void WriteForeignTable(const std::string& path, FieldType xType) {
+  TableStore store;
+  ASSERT_TRUE(store.CreateTable(path, {{"X", xType, 20}, {"Y", FieldType::Integer, 20}}));
+  ASSERT_TRUE(store.OpenTable(path));
+  for (int32_t y = 1; y <= 9; ++y) {
+    for (int32_t x = 1; x <= 9; ++x) {
+      store.AddBlankRecord();
+      store.WriteField("X", x);
+      store.WriteField("Y", y);
+    }
+  }
+}
+
+// "link.EDB" that the program cannot take for its own: the analysis says so and stops before
+// the walk, binds no key, takes the next click, and works once the file is free again.
+TEST(AnalysisFailures, TableThatCannotBeMadeStopsTheAnalysis) {
+  struct Case {
+    const char* label;
+    FieldType xType;  // of the table put there first; None: no table
+    DWORD share;      // of the other program's hold; unused for a folder
+    bool folder;
+  };
+  const Case cases[] = {
+      {"a table of 81 records, read by another program", FieldType::Integer,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"a table whose X is text, read by another program", FieldType::Text,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"held with no sharing", FieldType::Integer, 0, false},
+      // Wine's: the name stays taken while the deleted file is held. Windows that deletes
+      // POSIX-style frees the name at once, and the analysis would go on there.
+      {"held with every sharing", FieldType::Integer,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+      {"a folder", FieldType::None, 0, true},
+  };
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  const std::vector<SafeCell> safe = game.SafeCells();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AppDriver app;
+    const std::string path = app.folder().File("link.EDB");
+    UniqueHandle hold;
+    if (c.folder) {
+      ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    } else {
+      WriteForeignTable(path, c.xType);
+      hold.reset(CreateFileA(path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(hold.valid());
+    }
+    ASSERT_TRUE(app.Start());
+
+    ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kTableNotReadyLine})) << app.Log();
+    EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+    EXPECT_TRUE(KeyIsFree(VK_F1));
+    EXPECT_TRUE(KeyIsFree(VK_F2));
+
+    // The other program lets go: the next click works as ever.
+    hold.reset();
+    if (c.folder) {
+      ASSERT_TRUE(RemoveDirectoryA(path.c_str()));
+    }
+    ASSERT_TRUE(Analyse(app)) << app.Log();
+    EXPECT_EQ(Records(app), safe);
+  }
+}
+
+// A second copy run from the first one's folder cannot have the table the first one holds;
+// it says so and takes clicks again, and the first copy's F1 still sweeps.
+TEST(AnalysisFailures, SecondCopyInTheSameFolderSaysSoAndStaysUsable) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver first;
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(Analyse(first)) << first.Log();
+
+  AppDriver second;
+  second.RunCopyOf(first);
+  ASSERT_TRUE(second.Start());
+  ASSERT_TRUE(AnalyseExpecting(second, {kStartLine, kTableNotReadyLine})) << second.Log();
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(second); }));
+
+  const std::string analysed = first.Log();
+  PressWithCursorOnFirstCell(game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return first.Log() == analysed + "\r\n" + kSweepDoneLine; }))
+      << first.Log();
+  // The clicks are posted: the game may still be taking them when the line appears.
+  EXPECT_TRUE(
+      WaitFor([&] { return game.ReadInt(game_layout::kStatusAddress) == game_layout::kWon; }));
+}
+
+// F1 or F2 held by another program: the analysis says which key it could not have, offers
+// the other, and frees the button when F1 is missing, as no sweep will end to free it.
+TEST(AnalysisFailures, KeyHeldByAnotherProgramIsTold) {
+  struct Case {
+    const char* label;
+    bool holdF1, holdF2;
+    std::vector<std::string> lines;
+    bool buttonEnabled;
+  };
+  const Case cases[] = {
+      {"F1", true, false, {kStartLine, kSweepKeyTakenLine, kDoneMarkOnlyLine}, true},
+      {"F2", false, true, {kStartLine, kMarkKeyTakenLine, kDoneSweepOnlyLine}, false},
+      {"both", true, true, {kStartLine, kSweepKeyTakenLine, kMarkKeyTakenLine}, true},
+  };
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    HeldKey f1(c.holdF1 ? VK_F1 : 0), f2(c.holdF2 ? VK_F2 : 0);
+    ASSERT_EQ(f1.held(), c.holdF1);
+    ASSERT_EQ(f2.held(), c.holdF2);
+    AppDriver app;
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(AnalyseExpecting(app, c.lines)) << app.Log();
+    EXPECT_EQ(WaitFor([&] { return ButtonEnabled(app); }, c.buttonEnabled ? 10000 : 0),
+              c.buttonEnabled);
+    // The records stay for the key that works.
+    EXPECT_EQ(Records(app), game.SafeCells());
+  }
+}
+
+// An analysis that leaves records behind and frees the button (here: F1 held elsewhere), then
+// a new board: the next analysis empties the table first, and F1 clicks the new board only.
+// Had the old records stayed, F1 would open (1, 1), a mine of the new board.
+TEST(AnalysisFailures, NextAnalysisStartsFromAnEmptyTable) {
+  GameOptions earlier;
+  earlier.mineList = {{9, 9}};
+  auto game = std::make_unique<GameDriver>(earlier);
+  ASSERT_TRUE(game->Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  {
+    HeldKey f1(VK_F1);
+    ASSERT_TRUE(f1.held());
+    ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kSweepKeyTakenLine, kDoneMarkOnlyLine}))
+        << app.Log();
+    ASSERT_EQ(Records(app).size(), 80u);
+    ASSERT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+  }
+
+  GameOptions later;
+  later.mineList = {{1, 1}, {5, 5}};
+  game = std::make_unique<GameDriver>(later);
+  ASSERT_TRUE(game->Started());
+  const std::vector<SafeCell> safe = game->SafeCells();
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app), safe);
+
+  const std::string analysed = app.Log();
+  PressWithCursorOnFirstCell(*game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == analysed + "\r\n" + kSweepDoneLine; }))
+      << app.Log();
+  EXPECT_TRUE(
+      WaitFor([&] { return game->ReadInt(game_layout::kStatusAddress) == game_layout::kWon; }));
+  EXPECT_EQ(game->Cell(1, 1), game_layout::kUnopenedMine);
+}
+
+// Clicks forged by another process while "一键扫雷" is disabled: a posted WM_COMMAND, and the
+// mouse and key messages that would make the button click. None starts a second analysis.
+TEST(AnalysisFailures, ForgedClicksOnTheDisabledButtonStartNothing) {
+  GameDriver game(LongWalk());
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  HWND button = app.MainControl("超级按钮EX1");
+  const std::string log = app.Log();
+  ClickControl(button);
+  ASSERT_TRUE(WaitFor([&] { return !ButtonEnabled(app); }));
+
+  const WPARAM clicked = MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED);
+  for (int i = 0; i < 5; ++i) {
+    PostMessageW(app.main(), WM_COMMAND, clicked, reinterpret_cast<LPARAM>(button));
+  }
+  PostMessageW(button, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+  // An enabled button's click posted last: once it is logged, all of the above has been seen.
+  HWND timerButton = app.MainControl("超级按钮EX2");
+  PostMessageW(app.main(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(timerButton), BN_CLICKED),
+               reinterpret_cast<LPARAM>(timerButton));
+
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string now = app.Log();
+    return CountOf(now, "扫雷时间归零.") == 1 && CountOf(now, kDoneLine) >= 1;
+  })) << app.Log();
+  const std::string after = app.Log();
+  EXPECT_EQ(CountOf(after, kStartLine), 1u) << after;
+  EXPECT_EQ(CountOf(after, kDoneLine), 1u);
+  EXPECT_EQ(Records(app).size(), 720u);
+  EXPECT_FALSE(ButtonEnabled(app));
+  EXPECT_EQ(after.substr(0, log.size()), log);
+}
+
+// A board base where the game's memory cannot be read: not one byte of the board is read, and
+// the analysis says the data is incomplete instead of finishing with nothing to sweep.
+TEST(AnalysisFailures, BoardThatCannotBeReadAtAllStopsTheAnalysis) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  WriteWholeFile(app.folder().File("alink.ini"),
+                 "1005338\r\n1005334\r\n10\r\n1005194\r\n10\r\n0F\r\n100579C");
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kAnalysisStoppedLine})) << app.Log();
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+  EXPECT_TRUE(Records(app).empty());
+  EXPECT_TRUE(KeyIsFree(VK_F1));
+  EXPECT_TRUE(KeyIsFree(VK_F2));
+}
+
+// An F1 press during a second analysis, while its walk is held in a wait by the about window:
+// a real press, and a WM_HOTKEY of the earlier analysis's F1 still in the queue (posted here).
+// Neither sweeps the half-filled table; F1 after the analysis opens every safe cell.
+TEST(AnalysisFailures, F1DuringAnAnalysisLeavesTheTableAlone) {
+  auto game = std::make_unique<GameDriver>();
+  ASSERT_TRUE(game->Started());
+  AppDriver app;
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  std::string log = app.Log();
+  PressWithCursorOnFirstCell(*game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == log + "\r\n" + kSweepDoneLine; })) << app.Log();
+  ASSERT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+
+  GameOptions options;
+  options.width = 30;
+  options.height = 24;
+  options.mines = 30;
+  options.seed = 12;
+  game = std::make_unique<GameDriver>(options);
+  ASSERT_TRUE(game->Started());
+  const std::vector<SafeCell> safe = game->SafeCells();
+  log = app.Log();
+  AnalyseAndClick(app, "超级按钮EX4");
+  HWND aboutWindow = app.WaitForWindow("关于...");
+  ASSERT_NE(aboutWindow, nullptr);
+  PressWithCursorOnFirstCell(*game, VK_F1);
+  // One queue: the WM_HOTKEY is dispatched inside the wait, before the close ends it.
+  PostMessageW(app.main(), WM_HOTKEY, 1, MAKELPARAM(0, VK_F1));
+  PostMessageW(aboutWindow, WM_CLOSE, 0, 0);
+
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == log + "\r\n" + kStartLine + "\r\n" + kDoneLine; }))
+      << app.Log();
+  EXPECT_EQ(Records(app), safe);
+  EXPECT_EQ(game->SafeCells(), safe);
+  EXPECT_FALSE(ButtonEnabled(app));
+
+  log = app.Log();
+  PressWithCursorOnFirstCell(*game, VK_F1);
+  ASSERT_TRUE(WaitFor([&] { return app.Log() == log + "\r\n" + kSweepDoneLine; })) << app.Log();
+  EXPECT_TRUE(
+      WaitFor([&] { return game->ReadInt(game_layout::kStatusAddress) == game_layout::kWon; }));
+  EXPECT_TRUE(ButtonEnabled(app));
+}
+
+// Another program (a virus scanner, an indexer) holds the old "link.EDB" for a moment when the
+// analysis starts: the analysis waits it out and goes on.
+TEST(AnalysisFailures, BriefHoldOnTheOldTableIsWaitedOut) {
+  const struct {
+    const char* label;
+    DWORD share;
+  } cases[] = {
+      {"every sharing: the delete is left pending", FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                                        FILE_SHARE_DELETE},
+      {"no delete sharing", FILE_SHARE_READ | FILE_SHARE_WRITE},
+      {"no sharing", 0},
+  };
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  const std::vector<SafeCell> safe = game.SafeCells();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    AppDriver app;
+    const std::string path = app.folder().File("link.EDB");
+    WriteForeignTable(path, FieldType::Integer);
+    ASSERT_TRUE(app.Start());
+    UniqueHandle hold(CreateFileA(path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(hold.valid());
+    const std::string before = app.Log();
+    ClickControl(app.MainControl("超级按钮EX1"));
+    ASSERT_TRUE(WaitFor([&] { return app.Log() != before; })) << app.Log();
+    // The hold's length is the scenario, not a wait for a condition.
+    Sleep(300);
+    hold.reset();
+    ASSERT_TRUE(WaitFor([&] {
+      return app.Log() == before + "\r\n" + kStartLine + "\r\n" + kDoneLine;
+    })) << app.Log();
+    EXPECT_EQ(Records(app), safe);
+  }
+}
+
+// A folder on a small file system of its own (scripts/test mounts one and names it in
+// ZORVANE_SMALL_DISK), filled up to its last page once the program runs from there.
+class NearlyFullDisk {
+ public:
+  NearlyFullDisk() {
+    const char* mount = getenv("ZORVANE_SMALL_DISK");
+    if (mount == nullptr || *mount == '\0') return;
+    std::string folder = std::string("Z:") + mount + "\\zorvane-" +
+                         std::to_string(GetCurrentProcessId());
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    if (CreateDirectoryA(folder.c_str(), nullptr)) folder_ = folder;
+  }
+  ~NearlyFullDisk() {
+    if (folder_.empty()) return;
+    for (const std::string& name : FolderContents(folder_)) DeleteFileA(File(name).c_str());
+    RemoveDirectoryA(folder_.c_str());
+  }
+  NearlyFullDisk(const NearlyFullDisk&) = delete;
+  NearlyFullDisk& operator=(const NearlyFullDisk&) = delete;
+
+  bool valid() const { return !folder_.empty(); }
+  const std::string& folder() const { return folder_; }
+  std::string File(const std::string& name) const { return folder_ + "\\" + name; }
+
+  // Leaves one free page of 4 KB.
+  bool Fill() {
+    ULARGE_INTEGER free = {};
+    if (!GetDiskFreeSpaceExA(folder_.c_str(), &free, nullptr, nullptr)) return false;
+    if (free.QuadPart <= kPage) return false;
+    UniqueHandle filler(CreateFileA(File("filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::string block(kPage, 'x');
+    for (uint64_t left = free.QuadPart - kPage; left > 0; left -= kPage) {
+      DWORD written = 0;
+      if (!filler.valid() || !WriteFile(filler.get(), block.data(), kPage, &written, nullptr) ||
+          written != kPage) {
+        return false;
+      }
+    }
+    return GetDiskFreeSpaceExA(folder_.c_str(), &free, nullptr, nullptr) &&
+           free.QuadPart == kPage;
+  }
+  void Empty() { DeleteFileA(File("filler").c_str()); }
+
+ private:
+  static constexpr DWORD kPage = 4096;
+  std::string folder_;
+};
+
+// The disk fills during the walk: the record that cannot be stored stops the analysis, which
+// says so, leaves no record and binds no key; with room again the next click works.
+TEST(AnalysisFailures, DiskThatFillsDuringTheWalkStopsTheAnalysis) {
+  NearlyFullDisk disk;
+  if (!disk.valid()) GTEST_SKIP() << "no small file system: scripts/test mounts one as root";
+  GameDriver game(LongWalk());
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  // The program keeps its files beside itself.
+  ASSERT_TRUE(CopyFileA(app.ExePath().c_str(), disk.File("zorvane.exe").c_str(), FALSE));
+  app.RunExeAt(disk.File("zorvane.exe"));
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(FileExists(disk.File("alink.ini")));
+  ASSERT_TRUE(disk.Fill());
+
+  ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kRecordNotStoredLine})) << app.Log();
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+  EXPECT_TRUE(Records(app, disk.File("link.EDB")).empty());
+  EXPECT_TRUE(KeyIsFree(VK_F1));
+  EXPECT_TRUE(KeyIsFree(VK_F2));
+
+  disk.Empty();
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app, disk.File("link.EDB")).size(), 720u);
+}
+
+// Dimension addresses that cannot be read, as from a configuration that does not fit the game.
+TEST(AnalysisFailures, DimensionsThatCannotBeRead) {
+  struct Case {
+    const char* label;
+    const char* heightAddress;
+    const char* widthAddress;
+    const char* lastLine;
+    std::vector<SafeCell> records;
+    bool buttonEnabled;
+  };
+  const Case cases[] = {
+      // Width x height is -9: the walk never starts, and the button takes the next click.
+      {"the height alone", "0", "1005334", kAnalysisStoppedLine, {}, true},
+      // Width x height is 1: the cell at the board base, at row and column -2.
+      {"both", "0", "0", kDoneLine, {{-1, -1}}, false},
+  };
+  GameOptions options;
+  options.mineList = {{9, 9}};
+  GameDriver game(options);
+  ASSERT_TRUE(game.Started());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AppDriver app;
+    WriteWholeFile(app.folder().File("alink.ini"),
+                   std::string(c.heightAddress) + "\r\n" + c.widthAddress +
+                       "\r\n1005361\r\n1005194\r\n10\r\n0F\r\n100579C");
+    ASSERT_TRUE(app.Start());
+    const std::string log = app.Log();
+    ClickControl(app.MainControl("超级按钮EX1"));
+    EXPECT_TRUE(WaitFor([&] {
+      return app.Log() == log + "\r\n" + kStartLine + "\r\n" + c.lastLine;
+    })) << app.Log();
+    EXPECT_EQ(Records(app), c.records);
+    EXPECT_EQ(ButtonEnabled(app), c.buttonEnabled);
+  }
+}
+
+}  // namespace
