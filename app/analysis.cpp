@@ -13,6 +13,7 @@
 #include "app/log.h"
 #include "app/main_window.h"
 #include "app/working_table.h"
+#include "app/write_failure.h"
 #include "hotkeys/hotkey_class.h"
 #include "platform/exui/message_box.h"
 #include "platform/runtime/file.h"
@@ -39,8 +40,6 @@ const char kNoGameTitle[] = "提示 :";
 const char kStartLine[] = "开始分析扫雷数据...";
 const char kDoneLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
-const std::string kTableNotReadyLine = std::string("分析已中止:无法建立或清空数据文件") +
-                                       SAFE_CELL_FILE + ",请确认它未被其他程序占用后重新分析.";
 const std::string kRecordNotStoredLine = std::string("分析已中止:无法写入数据文件") +
                                          SAFE_CELL_FILE + ",请确认磁盘空间足够后重新分析.";
 const char kDoneSweepOnlyLine[] =
@@ -72,9 +71,9 @@ constexpr double kRealTolerance = 1e-7;
 constexpr int32_t kFailedRead = -1;
 
 enum class WalkEnd {
-  kFinished,         // every cell walked
-  kDataIncomplete,   // a byte could not be read, or a bound was reached
-  kRecordNotStored,  // the table would not take a record whole
+  Finished,         // every cell walked
+  DataIncomplete,   // a byte could not be read, or a bound was reached
+  RecordNotStored,  // the table would not take a record whole
 };
 
 bool RealsEqual(double a, double b) { return std::fabs(a - b) <= kRealTolerance; }
@@ -86,11 +85,11 @@ class BoardWalk {
       : process_(process), address_(static_cast<uint32_t>(boardBase)), width_(width) {}
 
   WalkEnd Run(double cells) {
-    if (cells < -kRealTolerance || cells > kMaxWalkCells) return WalkEnd::kDataIncomplete;
+    if (cells < -kRealTolerance || cells > kMaxWalkCells) return WalkEnd::DataIncomplete;
     while (!RealsEqual(cellsDone_, cells)) {
       if (!Pass()) return end_;
     }
-    return WalkEnd::kFinished;
+    return WalkEnd::Finished;
   }
 
  private:
@@ -135,12 +134,12 @@ class BoardWalk {
   // lies (or runs off) where its memory cannot be read: what the walk has is not the board.
   bool ReadByte(int32_t* byte) {
     *byte = ReadProcessByte(process_, static_cast<GameAddress>(address_), kFailedRead);
-    if (*byte == kFailedRead) return Stop(WalkEnd::kDataIncomplete);
+    if (*byte == kFailedRead) return Stop(WalkEnd::DataIncomplete);
     return true;
   }
 
   bool PassOverNonCell() {
-    return ++bytesSinceCell_ <= kMaxBytesBetweenCells || Stop(WalkEnd::kDataIncomplete);
+    return ++bytesSinceCell_ <= kMaxBytesBetweenCells || Stop(WalkEnd::DataIncomplete);
   }
 
   bool Stop(WalkEnd end) {
@@ -156,7 +155,7 @@ class BoardWalk {
     WithTableLock([x, y, &stored] {
       stored = AddBlankRecord() && WriteField("X", x) && WriteField("Y", y);
     });
-    if (!stored) return Stop(WalkEnd::kRecordNotStored);
+    if (!stored) return Stop(WalkEnd::RecordNotStored);
     WriteProperty(MainWindow, kProgressBar, Property::Position,
                   ReadProperty(MainWindow, kProgressBar, Property::Position) + 1);
     ++recordsWritten_;
@@ -170,17 +169,31 @@ class BoardWalk {
   double cellsDone_ = 0;
   int32_t recordsWritten_ = 0;
   int32_t bytesSinceCell_ = 0;
-  WalkEnd end_ = WalkEnd::kFinished;
+  WalkEnd end_ = WalkEnd::Finished;
 };
 
 // Presses of F1 and F2 wait for the end of the analysis, and leave the table alone meanwhile.
 class AnalysisTurn {
  public:
-  AnalysisTurn() { BeginAnalysisTurn(); }
-  ~AnalysisTurn() { EndAnalysisTurn(); }
+  AnalysisTurn() : taken_(BeginAnalysisTurn()) {}
+  ~AnalysisTurn() {
+    if (taken_) EndAnalysisTurn();
+  }
   AnalysisTurn(const AnalysisTurn&) = delete;
   AnalysisTurn& operator=(const AnalysisTurn&) = delete;
+
+  // False inside another analysis, which this one must then leave alone.
+  bool taken() const { return taken_; }
+
+ private:
+  const bool taken_;
 };
+
+// The table could not be made current and empty, for the reason the error gives.
+std::string TableNotReadyLine(DWORD error) {
+  return std::string("分析已中止:无法建立或清空数据文件") + SAFE_CELL_FILE + "," +
+         WriteFailureReason(SAFE_CELL_FILE, error) + ",请处理后重新分析.";
+}
 
 // Ends an analysis that recorded nothing usable: no key stays bound to it (they were let go at
 // its start) and the button takes the next click.
@@ -214,10 +227,14 @@ void StartAnalysis() {
 
 void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int32_t width) {
   const AnalysisTurn turn;
+  if (!turn.taken()) return;
   UnregisterHotkeys();
   // A sweep that ended while the turn waited for it has enabled the button.
   WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 1);
-  if (!PrepareWorkingTable()) return StopAnalysis(kTableNotReadyLine);
+  const DWORD tableError = PrepareWorkingTable();
+  if (tableError != ERROR_SUCCESS) return StopAnalysis(TableNotReadyLine(tableError));
+  // A dimension that could not be read comes as -1, and two of them would make one cell.
+  if (height < 0 || width < 0) return StopAnalysis(kAnalysisStoppedLine);
 
   WriteProperty(MainWindow, kProgressBar, Property::Position, 0);
   const int32_t mines = ReadProcessInt(process, ParseHexText(g_config.MineCountAddress));
@@ -226,9 +243,9 @@ void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int3
                 TruncateToInt32Clamped(cells - mines));
 
   switch (BoardWalk(process, boardBase, width).Run(cells)) {
-    case WalkEnd::kFinished: break;
-    case WalkEnd::kDataIncomplete: return StopAnalysis(kAnalysisStoppedLine);
-    case WalkEnd::kRecordNotStored: return StopAnalysis(kRecordNotStoredLine);
+    case WalkEnd::Finished: break;
+    case WalkEnd::DataIncomplete: return StopAnalysis(kAnalysisStoppedLine);
+    case WalkEnd::RecordNotStored: return StopAnalysis(kRecordNotStoredLine);
   }
 
   g_sweepHotkeyId =

@@ -32,8 +32,9 @@ void OnAnalyseClick();
 void StartAnalysis();
 // Fills the working table with the board's safe cells, then registers F1 and F2 and logs the
 // instructions. F1 and F2 are let go at its start and do nothing until it ends. A table that
-// cannot be made current and empty, a byte that cannot be read or a record the table will not
-// take stops it with a line saying so and leaves no record; a key that another program holds
-// is logged. Whenever no sweep can follow, the button takes clicks again. On the UI thread:
-// window messages run during its short waits.
+// cannot be made current and empty (the line says why), a dimension below 0 (a read that
+// failed), a byte that cannot be read or a record the table will not take stops it with a line
+// saying so and leaves no record; a key that another program holds is logged. Whenever no sweep
+// can follow, the button takes clicks again. On the UI thread: window messages run during its
+// short waits, and a call from inside them, while an analysis runs, does nothing.
 void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int32_t width);

@@ -6,6 +6,7 @@
 
 #include "app/config.h"
 #include "app/main_window.h"
+#include "app/write_failure.h"
 #include "platform/exui/message_box.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/text.h"
@@ -30,26 +31,9 @@ ControlTemplate ValueBox(int32_t row) {
 
 const char kSaveFailedTitle[] = "提示 :";
 
-// Why the file could not be replaced, in the user's words.
-std::string SaveFailedReason(uint32_t error) {
-  switch (error) {
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return "它正被其他程序使用";
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return "没有写入的权限";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return "磁盘空间不足";
-    default:
-      return "系统错误码" + std::to_string(error);
-  }
-}
-
 std::string SaveFailedText(uint32_t error) {
   return std::string("配置保存失败:无法写入文件") + CONFIG_FILE_NAME + "," +
-         SaveFailedReason(error) + ".\r\n原来的配置文件没有改动,请处理后重新保存.";
+         WriteFailureReason(CONFIG_FILE_NAME, error) + ".\r\n原来的配置文件没有改动,请处理后重新保存.";
 }
 
 ControlTemplate SaveButton() {

@@ -36,22 +36,17 @@ bool PressesRunning() {
 // How long to let window messages run between two tries at the table file.
 constexpr int32_t kTableRetryStepMs = 50;
 
-// A sharing violation is another program's hold; a delete still pending shows as access
-// denied. Both pass; anything else will not.
-bool MayPass(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-         error == ERROR_ACCESS_DENIED;
-}
-
-bool MakeWorkingTableAfresh() {
+bool MakeWorkingTableAfresh(DWORD* error) {
   const DWORD start = GetTickCount();
+  bool deleted = false;
   for (;;) {
-    RemoveFile(SAFE_CELL_FILE);
+    deleted = RemoveFile(SAFE_CELL_FILE) || deleted;
     // The store holds the file from the very open that creates it, unshared, so one that
     // another program holds (or a folder of that name) fails here instead of being written to
     // beside it.
     if (CreateAndOpenTable(SAFE_CELL_TABLE, SafeCellFieldList())) return true;
-    if (!MayPass(GetLastError()) || GetTickCount() - start >= kTableRetryMs) return false;
+    *error = GetLastError();
+    if (!HoldMayEnd(*error, deleted) || GetTickCount() - start >= kTableRetryMs) return false;
     ProcessEventsFor(kTableRetryStepMs);
   }
 }
@@ -80,20 +75,28 @@ bool EmptyWorkingTable() {
   return empty;
 }
 
+bool HoldMayEnd(DWORD error, bool deletedHere) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         (error == ERROR_ACCESS_DENIED && deletedHere);
+}
+
 void DiscardWorkingTableRecords() {
   if (!g_workingTableOpen || EmptyWorkingTable()) return;
   CloseAllTables();
   g_workingTableOpen = false;
+  // Closed, its records would still be there for the next copy of the program to take.
+  RemoveFile(SAFE_CELL_FILE);
 }
 
-bool PrepareWorkingTable() {
+DWORD PrepareWorkingTable() {
   if (g_workingTableOpen) {
-    if (EmptyWorkingTable()) return true;
+    if (EmptyWorkingTable()) return ERROR_SUCCESS;
     // It holds records it will not let go: it is made afresh.
     CloseAllTables();
   }
-  g_workingTableOpen = MakeWorkingTableAfresh();
-  return g_workingTableOpen;
+  DWORD error = ERROR_SUCCESS;
+  g_workingTableOpen = MakeWorkingTableAfresh(&error);
+  return g_workingTableOpen ? ERROR_SUCCESS : error;
 }
 
 bool BeginPressTurn() {
@@ -108,12 +111,14 @@ void EndPressTurn() {
   --g_pressesRunning;
 }
 
-void BeginAnalysisTurn() {
+bool BeginAnalysisTurn() {
   {
     std::lock_guard<std::mutex> hold(g_turnLock);
+    if (g_analysing) return false;
     g_analysing = true;
   }
   while (PressesRunning()) ProcessEventsFor(1);
+  return true;
 }
 
 void EndAnalysisTurn() {

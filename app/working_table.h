@@ -26,20 +26,27 @@ extern std::atomic<int32_t> g_firstCellY;
 bool EmptyWorkingTable();
 
 // Leaves no record for F1 or F2 to act on: empties the table, or, when it cannot be emptied,
-// closes it, so that the next analysis makes it afresh.
+// closes and deletes it, so that the next analysis makes it afresh.
 void DiscardWorkingTableRecords();
 
 // How long another program's brief hold on "link.EDB" (a virus scanner, an indexer, a sync
 // client opening a file just written) or a delete still pending is waited out.
 constexpr DWORD kTableRetryMs = 2000;
 
+// Whether making "link.EDB" may succeed if tried again a moment later: when another program
+// holds it, or when this program's own delete of it is still pending (Windows then refuses
+// the name as access denied until the last holder lets go). A full disk, a folder of that
+// name or a folder without write permission stay as they are: waiting would not help.
+bool HoldMayEnd(DWORD error, bool deletedHere);
+
 // Makes the working table current and empty before a walk. The first time it deletes an
 // earlier "link.EDB" and creates the table afresh, held from the open that made it; afterwards
 // the table is still open and is emptied, or made afresh when it cannot be. A hold by another
 // program is retried for up to kTableRetryMs with window messages running meanwhile, so this
-// runs on the UI thread. False when the table is not current and empty: nothing may be
-// recorded then, as the records would mix with a file or a board that is not this one.
-bool PrepareWorkingTable();
+// runs on the UI thread. ERROR_SUCCESS when the table is current and empty; else the error that
+// making it gave, and nothing may be recorded, as the records would mix with a file or a board
+// that is not this one.
+DWORD PrepareWorkingTable();
 
 // An analysis and the F1/F2 presses take turns at the working table, so a press never sweeps or
 // marks a table that a walk is filling. A press that comes during an analysis leaves the table
@@ -47,8 +54,11 @@ bool PrepareWorkingTable();
 bool BeginPressTurn();
 void EndPressTurn();
 // Closes the table to presses, then waits for those already running to end, with window
-// messages running meanwhile (on the UI thread: a press logs through it).
-void BeginAnalysisTurn();
+// messages running meanwhile (on the UI thread: a press logs through it). False, with nothing
+// changed, while an analysis holds the turn: a click let through by its waits must not start
+// another inside it, whose end would open the table to presses while the first still fills it.
+// EndAnalysisTurn must follow only a true one.
+bool BeginAnalysisTurn();
 void EndAnalysisTurn();
 bool AnalysisRunning();
 

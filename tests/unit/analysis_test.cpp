@@ -352,8 +352,6 @@ TEST_F(Analysis, ByteRules) {
       {"a safe value above FF never matches", row + row, 3, 2, "10", "10F", {}},
       {"the values are hex texts", std::string("\x8F\x10\x10\x0F", 4), 2, 1, "0x10", "8f",
        {{1, 1}}},
-      {"both dimensions failed: one cell at the base, at row and column -2", "\x0F", -1, -1, "10",
-       "0F", {{-1, -1}}},
       {"no cells: nothing is read", "\x0F", 0, 9, "10", "0F", {}},
   };
   for (const Case& c : cases) {
@@ -391,6 +389,7 @@ TEST_F(Analysis, StopsAtItsBounds) {
   };
   const Case cases[] = {
       {"one dimension failed: width x height is negative", "10", false, 9, -1},
+      {"both dimensions failed: width x height would be one cell", "10", false, -1, -1},
       {"absurd dimensions from a wrong address", "10", false, 0x1005340, 9},
       {"no further border byte after a border byte", "10", false, 9, 9},
       {"every read fails and the border value is 0", "0", true, 9, 9},
@@ -427,9 +426,8 @@ TEST_F(Analysis, ReadsFailingAfterTheyHadWorkedStopTheWalkAndDropItsRecords) {
   EXPECT_TRUE(g_recordingHotkeys.registered.empty());
 }
 
-// A board that cannot be read at all is no board: nothing is recorded and no key is bound.
-// Both dimensions failed too, so the walk has one cell, which a readable byte would record
-// as (-1, -1) with the safe value 0.
+// A board that cannot be read at all is no board: nothing is recorded and no key is bound,
+// whatever the safe value, 0 (the byte a failed read once stood for) included.
 TEST_F(Analysis, ReadsThatFailFromTheStartStopTheWalk) {
   for (const char* safe : {"0F", "0"}) {
     SCOPED_TRACE(safe);
@@ -438,7 +436,7 @@ TEST_F(Analysis, ReadsThatFailFromTheStartStopTheWalk) {
     g_config.SafeValue = safe;
     WalkWatch watch;
     watch.FailReads();
-    AnalyseBoard(kOwnProcess, memory_.Address(), -1, -1);
+    AnalyseBoard(kOwnProcess, memory_.Address(), 1, 1);
     EXPECT_EQ(watch.trace(), "r");
     EXPECT_TRUE(Records().empty());
     EXPECT_TRUE(g_recordingHotkeys.registered.empty());
@@ -523,8 +521,11 @@ TEST_F(Analysis, LaterAnalysisEmptiesWhatAnEarlierOneLeft) {
 }
 
 // The store will not let the old records go (here: a view of the file keeps it from being
-// shortened). The analysis walks nothing, and F1 and F2 no longer act on those records.
-TEST_F(Analysis, ATableThatCannotBeEmptiedStopsTheAnalysisAndUnbindsTheKeys) {
+// shortened), so the table is made afresh. Under Wine the view keeps the name taken too; a
+// system that frees the name at once lets the analysis go on. Either way F1 and F2 never act
+// on the old records: the analysis stops before its walk and keeps nothing, or it completes
+// with the new board alone.
+TEST_F(Analysis, ATableThatCannotBeEmptiedIsNeverActedOn) {
   AnalyseBoard(kOwnProcess, LayBoard(memory_, 9, 9, [](int, int) { return kSafe; }), 9, 9);
   ASSERT_TRUE(Completed());
   g_recordingHotkeys.unregistered.clear();
@@ -533,18 +534,50 @@ TEST_F(Analysis, ATableThatCannotBeEmptiedStopsTheAnalysisAndUnbindsTheKeys) {
 
   const CellByte diagonal = [](int x, int y) { return x == y ? kSafe : kOpened; };
   const GameAddress base = LayBoard(memory_, 4, 4, diagonal);
-  {
-    WalkWatch watch;
-    AnalyseBoard(kOwnProcess, base, 4, 4);
-    EXPECT_EQ(watch.Count('r'), 0u);
-  }
-  EXPECT_EQ(g_recordingHotkeys.registered.size(), 2u);
+  AnalyseBoard(kOwnProcess, base, 4, 4);
   EXPECT_EQ(g_recordingHotkeys.unregistered, (std::vector<int32_t>{1, 2}));
+  if (g_recordingHotkeys.registered.size() == 2) {
+    EXPECT_TRUE(Records().empty());
+  } else {
+    EXPECT_EQ(g_recordingHotkeys.registered.size(), 4u);
+    EXPECT_EQ(Records(), SafeCellsOf(4, 4, diagonal));
+  }
 
   view.Close();
   AnalyseBoard(kOwnProcess, base, 4, 4);
   EXPECT_EQ(Records(), SafeCellsOf(4, 4, diagonal));
-  EXPECT_EQ(g_recordingHotkeys.registered.size(), 4u);
+  EXPECT_TRUE(FileExists(SAFE_CELL_FILE));
+}
+
+// WM_APP: a click on "一键扫雷", analysing the 4 x 4 board at lParam; WM_APP + 1: the end of
+// the sweep that a press runs.
+LRESULT CALLBACK ClickOrSweepEnd(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) AnalyseBoard(kOwnProcess, static_cast<GameAddress>(lParam), 4, 4);
+  if (message == WM_APP + 1) EndPressTurn();
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A click on "一键扫雷" let through by the analysis's wait for a press still running: it starts
+// no second analysis inside the first, whose table stays closed to presses to its end.
+TEST_F(Analysis, AnAnalysisCalledInsideAnotherDoesNothing) {
+  const CellByte allSafe = [](int, int) { return kSafe; };
+  const GameAddress base = LayBoard(memory_, 9, 9, allSafe);
+  const GameAddress otherBase = LayBoard(memory_, 4, 4, allSafe, 4096);
+  ASSERT_TRUE(BeginPressTurn());  // a sweep runs
+  HWND window = CreateMessageWindow("AnalysisInsideAnother", ClickOrSweepEnd);
+  PostMessageA(window, WM_APP, 0, otherBase);
+  PostMessageA(window, WM_APP + 1, 0, 0);
+  std::vector<bool> closedToPresses;
+  {
+    WalkWatch watch([&closedToPresses](int32_t) { closedToPresses.push_back(AnalysisRunning()); });
+    AnalyseBoard(kOwnProcess, base, 9, 9);
+  }
+  DestroyWindow(window);
+
+  EXPECT_EQ(Records().size(), 81u);
+  EXPECT_EQ(g_recordingHotkeys.registered.size(), 2u);
+  EXPECT_EQ(closedToPresses, std::vector<bool>(27, true));
+  EXPECT_FALSE(AnalysisRunning());
 }
 
 // An F1 press from an earlier analysis runs its sweep while the walk fills the table: every

@@ -93,4 +93,35 @@ TEST(TableTurns, AnAnalysisAndThePressesNeverOverlap) {
   EndPressTurn();
 }
 
+// An analysis let in by another's waits would end its turn, and open the table to presses,
+// while the first still fills it.
+TEST(TableTurns, OneAnalysisAtATime) {
+  ASSERT_TRUE(BeginAnalysisTurn());
+  EXPECT_FALSE(BeginAnalysisTurn());
+  EXPECT_TRUE(AnalysisRunning());
+  EndAnalysisTurn();
+  EXPECT_FALSE(AnalysisRunning());
+}
+
+// Only a hold that may end is waited for: another program's, or this program's own delete still
+// pending, which Windows tells as access denied.
+TEST(WorkingTableFile, WaitsOnlyForAHoldThatMayEnd) {
+  const struct {
+    const char* label;
+    DWORD error;
+    bool deletedHere;
+    bool waited;
+  } cases[] = {
+      {"held by another program", ERROR_SHARING_VIOLATION, false, true},
+      {"a range locked by another program", ERROR_LOCK_VIOLATION, false, true},
+      {"the delete just made still pending", ERROR_ACCESS_DENIED, true, true},
+      {"no write permission, or a folder of that name", ERROR_ACCESS_DENIED, false, false},
+      {"a full disk", ERROR_DISK_FULL, true, false},
+      {"a read-only medium", ERROR_WRITE_PROTECT, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HoldMayEnd(c.error, c.deletedHere), c.waited) << c.label;
+  }
+}
+
 }  // namespace
