@@ -20,8 +20,14 @@
 
 namespace {
 
-const char kTableNotReadyLine[] =
-    "分析已中止:无法建立或清空数据文件link.EDB,请确认它未被其他程序占用后重新分析.";
+// The line of an analysis stopped because "link.EDB" could not be made, for the cause.
+std::string TableNotReadyLine(const std::string& cause) {
+  return "分析已中止:无法建立或清空数据文件link.EDB," + cause + ",请处理后重新分析.";
+}
+const char kHeld[] = "它正被其他程序使用";
+const char kNoPermission[] = "没有写入的权限";
+const char kDiskFull[] = "磁盘空间不足";
+const char kFolder[] = "该名称已被一个文件夹占用";
 const char kSweepKeyTakenLine[] =
     "热键F1已被其他程序占用,注册失败,不能模拟扫雷,请关闭该程序后重新分析.";
 const char kMarkKeyTakenLine[] =
@@ -46,7 +52,7 @@ void WriteForeignTable(const std::string& path, FieldType xType) {
   }
 }
 
-// "link.EDB" that the program cannot take for its own: the analysis says so and stops before
+// "link.EDB" that the program cannot take for its own: the analysis says why and stops before
 // the walk, binds no key, takes the next click, and works once the file is free again.
 TEST(AnalysisFailures, TableThatCannotBeMadeStopsTheAnalysis) {
   struct Case {
@@ -54,18 +60,19 @@ TEST(AnalysisFailures, TableThatCannotBeMadeStopsTheAnalysis) {
     FieldType xType;  // of the table put there first; None: no table
     DWORD share;      // of the other program's hold; unused for a folder
     bool folder;
+    const char* cause;
   };
   const Case cases[] = {
       {"a table of 81 records, read by another program", FieldType::Integer,
-       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false, kHeld},
       {"a table whose X is text, read by another program", FieldType::Text,
-       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
-      {"held with no sharing", FieldType::Integer, 0, false},
-      // Wine's: the name stays taken while the deleted file is held. Windows that deletes
-      // POSIX-style frees the name at once, and the analysis would go on there.
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false, kHeld},
+      {"held with no sharing", FieldType::Integer, 0, false, kHeld},
+      // Wine keeps the name taken while the deleted file is held; Windows that deletes
+      // POSIX-style frees it at once, and the analysis goes on there.
       {"held with every sharing", FieldType::Integer,
-       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
-      {"a folder", FieldType::None, 0, true},
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, kHeld},
+      {"a folder", FieldType::None, 0, true, kFolder},
   };
   GameDriver game;
   ASSERT_TRUE(game.Started());
@@ -85,7 +92,18 @@ TEST(AnalysisFailures, TableThatCannotBeMadeStopsTheAnalysis) {
     }
     ASSERT_TRUE(app.Start());
 
-    ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kTableNotReadyLine})) << app.Log();
+    const std::string before = app.Log();
+    const std::string stopped = before + "\r\n" + kStartLine + "\r\n" + TableNotReadyLine(c.cause);
+    const std::string completed = before + "\r\n" + kStartLine + "\r\n" + kDoneLine;
+    ClickControl(app.MainControl("超级按钮EX1"));
+    ASSERT_TRUE(WaitFor([&] { return app.Log() == stopped || app.Log() == completed; }))
+        << app.Log();
+    if (app.Log() == completed) {
+      EXPECT_EQ(c.share & FILE_SHARE_DELETE, static_cast<DWORD>(FILE_SHARE_DELETE))
+          << "only a hold that lets the file go may let the analysis go on";
+      EXPECT_EQ(Records(app), safe);
+      continue;
+    }
     EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
     EXPECT_TRUE(KeyIsFree(VK_F1));
     EXPECT_TRUE(KeyIsFree(VK_F2));
@@ -112,7 +130,7 @@ TEST(AnalysisFailures, SecondCopyInTheSameFolderSaysSoAndStaysUsable) {
   AppDriver second;
   second.RunCopyOf(first);
   ASSERT_TRUE(second.Start());
-  ASSERT_TRUE(AnalyseExpecting(second, {kStartLine, kTableNotReadyLine})) << second.Log();
+  ASSERT_TRUE(AnalyseExpecting(second, {kStartLine, TableNotReadyLine(kHeld)})) << second.Log();
   EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(second); }));
 
   const std::string analysed = first.Log();
@@ -243,9 +261,10 @@ TEST(AnalysisFailures, BoardThatCannotBeReadAtAllStopsTheAnalysis) {
   EXPECT_TRUE(KeyIsFree(VK_F2));
 }
 
-// An F1 press during a second analysis, while its walk is held in a wait by the about window:
-// a real press, and a WM_HOTKEY of the earlier analysis's F1 still in the queue (posted here).
-// Neither sweeps the half-filled table; F1 after the analysis opens every safe cell.
+// A second analysis, its walk held in a wait by the about window: F1 is let go for the whole
+// analysis (this test can take the key), and a WM_HOTKEY of the earlier analysis's F1 still in
+// the queue (posted here) does not sweep the half-filled table; F1 after the analysis opens
+// every safe cell.
 TEST(AnalysisFailures, F1DuringAnAnalysisLeavesTheTableAlone) {
   auto game = std::make_unique<GameDriver>();
   ASSERT_TRUE(game->Started());
@@ -269,7 +288,7 @@ TEST(AnalysisFailures, F1DuringAnAnalysisLeavesTheTableAlone) {
   AnalyseAndClick(app, "超级按钮EX4");
   HWND aboutWindow = app.WaitForWindow("关于...");
   ASSERT_NE(aboutWindow, nullptr);
-  PressWithCursorOnFirstCell(*game, VK_F1);
+  EXPECT_TRUE(KeyIsFree(VK_F1));
   // One queue: the WM_HOTKEY is dispatched inside the wait, before the close ends it.
   PostMessageW(app.main(), WM_HOTKEY, 1, MAKELPARAM(0, VK_F1));
   PostMessageW(aboutWindow, WM_CLOSE, 0, 0);
@@ -325,16 +344,26 @@ TEST(AnalysisFailures, BriefHoldOnTheOldTableIsWaitedOut) {
   }
 }
 
+// The folder named by the environment variable (a path of this machine's own file system, as
+// scripts/test sets it), as the program sees it under Wine; empty when the variable is not set.
+std::string FolderFromEnvironment(const char* variable) {
+  const char* path = getenv(variable);
+  if (path == nullptr || *path == '\0') return "";
+  std::string folder = std::string("Z:") + path;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  return folder;
+}
+
+std::string OwnName() { return "zorvane-" + std::to_string(GetCurrentProcessId()); }
+
 // A folder on a small file system of its own (scripts/test mounts one and names it in
-// ZORVANE_SMALL_DISK), filled up to its last page once the program runs from there.
+// ZORVANE_SMALL_DISK), filled up once the program runs from there.
 class NearlyFullDisk {
  public:
   NearlyFullDisk() {
-    const char* mount = getenv("ZORVANE_SMALL_DISK");
-    if (mount == nullptr || *mount == '\0') return;
-    std::string folder = std::string("Z:") + mount + "\\zorvane-" +
-                         std::to_string(GetCurrentProcessId());
-    std::replace(folder.begin(), folder.end(), '/', '\\');
+    const std::string mount = FolderFromEnvironment("ZORVANE_SMALL_DISK");
+    if (mount.empty()) return;
+    const std::string folder = mount + "\\" + OwnName();
     if (CreateDirectoryA(folder.c_str(), nullptr)) folder_ = folder;
   }
   ~NearlyFullDisk() {
@@ -349,28 +378,28 @@ class NearlyFullDisk {
   const std::string& folder() const { return folder_; }
   std::string File(const std::string& name) const { return folder_ + "\\" + name; }
 
-  // Leaves one free page of 4 KB.
-  bool Fill() {
+  // Leaves that many free bytes, a multiple of the 4 KB page: by default one page.
+  bool Fill(uint64_t leave = kPage) {
     ULARGE_INTEGER free = {};
     if (!GetDiskFreeSpaceExA(folder_.c_str(), &free, nullptr, nullptr)) return false;
-    if (free.QuadPart <= kPage) return false;
+    if (free.QuadPart <= leave) return false;
     UniqueHandle filler(CreateFileA(File("filler").c_str(), GENERIC_WRITE, 0, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     const std::string block(kPage, 'x');
-    for (uint64_t left = free.QuadPart - kPage; left > 0; left -= kPage) {
+    for (uint64_t left = free.QuadPart - leave; left > 0; left -= kPage) {
       DWORD written = 0;
       if (!filler.valid() || !WriteFile(filler.get(), block.data(), kPage, &written, nullptr) ||
           written != kPage) {
         return false;
       }
     }
-    return GetDiskFreeSpaceExA(folder_.c_str(), &free, nullptr, nullptr) &&
-           free.QuadPart == kPage;
+    return GetDiskFreeSpaceExA(folder_.c_str(), &free, nullptr, nullptr) && free.QuadPart == leave;
   }
   void Empty() { DeleteFileA(File("filler").c_str()); }
 
- private:
   static constexpr DWORD kPage = 4096;
+
+ private:
   std::string folder_;
 };
 
@@ -400,40 +429,88 @@ TEST(AnalysisFailures, DiskThatFillsDuringTheWalkStopsTheAnalysis) {
   EXPECT_EQ(Records(app, disk.File("link.EDB")).size(), 720u);
 }
 
-// Dimension addresses that cannot be read, as from a configuration that does not fit the game.
-TEST(AnalysisFailures, DimensionsThatCannotBeRead) {
-  struct Case {
+// A disk already full when the first analysis makes the table: the line names the full disk,
+// and with room again the next click works.
+TEST(AnalysisFailures, DiskFullAtTheFirstAnalysisIsTold) {
+  NearlyFullDisk disk;
+  if (!disk.valid()) GTEST_SKIP() << "no small file system: scripts/test mounts one as root";
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  ASSERT_TRUE(CopyFileA(app.ExePath().c_str(), disk.File("zorvane.exe").c_str(), FALSE));
+  app.RunExeAt(disk.File("zorvane.exe"));
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(disk.Fill(0));
+
+  ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, TableNotReadyLine(kDiskFull)})) << app.Log();
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+  EXPECT_TRUE(KeyIsFree(VK_F1));
+
+  disk.Empty();
+  ASSERT_TRUE(Analyse(app)) << app.Log();
+  EXPECT_EQ(Records(app, disk.File("link.EDB")), game.SafeCells());
+}
+
+// The program run from a folder it may not write to (scripts/test, as root, mounts a read-only
+// view of a folder and names both in ZORVANE_READ_ONLY_VIEW and ZORVANE_READ_ONLY_SOURCE): the
+// line names the missing permission at once, and no record is kept.
+TEST(AnalysisFailures, FolderWithoutWritePermissionIsTold) {
+  const std::string view = FolderFromEnvironment("ZORVANE_READ_ONLY_VIEW");
+  const std::string source = FolderFromEnvironment("ZORVANE_READ_ONLY_SOURCE");
+  if (view.empty() || source.empty()) {
+    GTEST_SKIP() << "no read-only folder: scripts/test mounts one as root";
+  }
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  AppDriver app;
+  const std::string folder = source + "\\" + OwnName();
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(app.ExePath().c_str(), (folder + "\\zorvane.exe").c_str(), FALSE));
+  WriteWholeFile(folder + "\\alink.ini",
+                 "1005338\r\n1005334\r\n1005361\r\n1005194\r\n10\r\n0F\r\n100579C");
+  app.RunExeAt(view + "\\" + OwnName() + "\\zorvane.exe");
+  ASSERT_TRUE(app.Start());
+
+  ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, TableNotReadyLine(kNoPermission)})) << app.Log();
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+  EXPECT_TRUE(KeyIsFree(VK_F1));
+  EXPECT_FALSE(FileExists(folder + "\\link.EDB"));
+
+  ASSERT_TRUE(PostMessageW(app.main(), WM_CLOSE, 0, 0));
+  DWORD exitCode = 1;
+  EXPECT_TRUE(app.WaitForExit(10000, &exitCode));
+  for (const char* name : {"zorvane.exe", "alink.ini"}) DeleteFileA((folder + "\\" + name).c_str());
+  RemoveDirectoryA(folder.c_str());
+}
+
+// Dimension addresses that cannot be read, as from a configuration that does not fit the game:
+// no board, even where the two failed reads would multiply to one cell. The stop leaves no
+// record, binds no key, and the button takes the next click.
+TEST(AnalysisFailures, DimensionsThatCannotBeReadStopTheAnalysis) {
+  const struct {
     const char* label;
     const char* heightAddress;
     const char* widthAddress;
-    const char* lastLine;
-    std::vector<SafeCell> records;
-    bool buttonEnabled;
-  };
-  const Case cases[] = {
-      // Width x height is -9: the walk never starts, and the button takes the next click.
-      {"the height alone", "0", "1005334", kAnalysisStoppedLine, {}, true},
-      // Width x height is 1: the cell at the board base, at row and column -2.
-      {"both", "0", "0", kDoneLine, {{-1, -1}}, false},
+  } cases[] = {
+      {"the height", "0", "1005334"},
+      {"the width", "1005338", "0"},
+      {"both", "0", "0"},
   };
   GameOptions options;
   options.mineList = {{9, 9}};
   GameDriver game(options);
   ASSERT_TRUE(game.Started());
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     AppDriver app;
     WriteWholeFile(app.folder().File("alink.ini"),
                    std::string(c.heightAddress) + "\r\n" + c.widthAddress +
                        "\r\n1005361\r\n1005194\r\n10\r\n0F\r\n100579C");
     ASSERT_TRUE(app.Start());
-    const std::string log = app.Log();
-    ClickControl(app.MainControl("超级按钮EX1"));
-    EXPECT_TRUE(WaitFor([&] {
-      return app.Log() == log + "\r\n" + kStartLine + "\r\n" + c.lastLine;
-    })) << app.Log();
-    EXPECT_EQ(Records(app), c.records);
-    EXPECT_EQ(ButtonEnabled(app), c.buttonEnabled);
+    ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, kAnalysisStoppedLine})) << app.Log();
+    EXPECT_TRUE(Records(app).empty());
+    EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+    EXPECT_TRUE(KeyIsFree(VK_F1));
   }
 }
 
