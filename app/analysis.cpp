@@ -40,8 +40,8 @@ const char kNoGameTitle[] = "提示 :";
 const char kStartLine[] = "开始分析扫雷数据...";
 const char kDoneLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
-const std::string kRecordNotStoredLine = std::string("分析已中止:无法写入数据文件") +
-                                         SAFE_CELL_FILE + ",请确认磁盘空间足够后重新分析.";
+const std::string kRecordNotStoredLine =
+    std::string("分析已中止:无法写入数据文件") + SAFE_CELL_FILE + ",请确认磁盘空间足够后重新分析.";
 const char kDoneSweepOnlyLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
 const char kDoneMarkOnlyLine[] =
@@ -152,9 +152,8 @@ class BoardWalk {
     // record stays where it was when the append fails (a full disk), and is the store's to
     // move for anyone else between two calls.
     bool stored = false;
-    WithTableLock([x, y, &stored] {
-      stored = AddBlankRecord() && WriteField("X", x) && WriteField("Y", y);
-    });
+    WithTableLock(
+        [x, y, &stored] { stored = AddBlankRecord() && WriteField("X", x) && WriteField("Y", y); });
     if (!stored) return Stop(WalkEnd::RecordNotStored);
     WriteProperty(MainWindow, kProgressBar, Property::Position,
                   ReadProperty(MainWindow, kProgressBar, Property::Position) + 1);

@@ -33,7 +33,8 @@ const char kSaveFailedTitle[] = "提示 :";
 
 std::string SaveFailedText(uint32_t error) {
   return std::string("配置保存失败:无法写入文件") + CONFIG_FILE_NAME + "," +
-         WriteFailureReason(CONFIG_FILE_NAME, error) + ".\r\n原来的配置文件没有改动,请处理后重新保存.";
+         WriteFailureReason(CONFIG_FILE_NAME, error) +
+         ".\r\n原来的配置文件没有改动,请处理后重新保存.";
 }
 
 ControlTemplate SaveButton() {

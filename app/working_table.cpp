@@ -25,7 +25,7 @@ namespace {
 bool g_workingTableOpen = false;
 
 std::mutex g_turnLock;
-bool g_analysing = false;  // under g_turnLock
+bool g_analysing = false;      // under g_turnLock
 int32_t g_pressesRunning = 0;  // under g_turnLock
 
 bool PressesRunning() {

@@ -12,15 +12,11 @@ std::string WriteFailureReason(const std::string& name, uint32_t error) {
   switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-      return "它正被其他程序使用";
+    case ERROR_USER_MAPPED_FILE: return "它正被其他程序使用";
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return "没有写入的权限";
+    case ERROR_WRITE_PROTECT: return "没有写入的权限";
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return "磁盘空间不足";
-    default:
-      return "系统错误码" + std::to_string(error);
+    case ERROR_HANDLE_DISK_FULL: return "磁盘空间不足";
+    default: return "系统错误码" + std::to_string(error);
   }
 }

@@ -127,8 +127,7 @@ bool TableStore::CreateTable(const std::string& name, const std::vector<FieldInf
   return CreateTableFile(name, layout).valid();
 }
 
-bool TableStore::CreateAndOpenTable(const std::string& name,
-                                    const std::vector<FieldInf>& fields) {
+bool TableStore::CreateAndOpenTable(const std::string& name, const std::vector<FieldInf>& fields) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   auto table = std::make_unique<Table>();
   if (!LayOutFields(fields, &table->layout)) return false;

@@ -33,8 +33,7 @@ const char kSweepKeyTakenLine[] =
 const char kMarkKeyTakenLine[] =
     "热键F2已被其他程序占用,注册失败,不能标记无雷区域,请关闭该程序后重新分析.";
 const char kDoneSweepOnlyLine[] = "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
-const char kDoneMarkOnlyLine[] =
-    "数据分析已经完成,请将鼠标放在雷区第一格中间后按F2标记无雷区域.";
+const char kDoneMarkOnlyLine[] = "数据分析已经完成,请将鼠标放在雷区第一格中间后按F2标记无雷区域.";
 const char kRecordNotStoredLine[] =
     "分析已中止:无法写入数据文件link.EDB,请确认磁盘空间足够后重新分析.";
 
@@ -314,8 +313,8 @@ TEST(AnalysisFailures, BriefHoldOnTheOldTableIsWaitedOut) {
     const char* label;
     DWORD share;
   } cases[] = {
-      {"every sharing: the delete is left pending", FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                        FILE_SHARE_DELETE},
+      {"every sharing: the delete is left pending",
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
       {"no delete sharing", FILE_SHARE_READ | FILE_SHARE_WRITE},
       {"no sharing", 0},
   };

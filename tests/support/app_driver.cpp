@@ -75,8 +75,7 @@ bool AppDriver::Start(const std::string& currentDirectory) {
   const std::string directory = currentDirectory.empty() ? folder_.path() : currentDirectory;
   if (!CreateProcessA(ExePath().c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                       directory.c_str(), &startup, &info)) {
-    fprintf(stderr, "AppDriver: %s did not start, error %lu\n", ExePath().c_str(),
-            GetLastError());
+    fprintf(stderr, "AppDriver: %s did not start, error %lu\n", ExePath().c_str(), GetLastError());
     return false;
   }
   CloseHandle(info.hThread);

@@ -61,8 +61,10 @@ bool ButtonEnabled(const AppDriver& app) {
 }
 
 void PressWithCursorOnFirstCell(const GameDriver& game, WORD key) {
-  if (game.PlaceCursorOnCell(1, 1)) AppDriver::PressKey(key);
-  else ADD_FAILURE() << "the cursor could not be placed on the game's first cell";
+  if (game.PlaceCursorOnCell(1, 1))
+    AppDriver::PressKey(key);
+  else
+    ADD_FAILURE() << "the cursor could not be placed on the game's first cell";
 }
 
 GameOptions LongWalk() {

@@ -220,8 +220,8 @@ TEST_F(TableFile, CreateAndOpenHoldsTheTableFromTheOpenThatMadeIt) {
     ASSERT_TRUE(Append(store, 7, 7));
     store.CloseAll();
     UniqueHandle other(CreateFileA("link.EDB", GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(other.valid());
     EXPECT_FALSE(store.CreateAndOpenTable("link", kXY));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
