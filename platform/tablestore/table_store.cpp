@@ -10,9 +10,10 @@
 #include "platform/runtime/program.h"
 #include "platform/runtime/unique_handle.h"
 
-// Every change is written to the file before the operation returns; one that the file does
-// not take whole is undone, so file and memory never disagree. When the undo fails too, the
-// table takes no further change: writes by record number would land in a file that differs.
+// Every change reaches the file before the operation returns, or is undone in file and memory
+// alike. When the undo fails too, file and memory may differ: the table is marked broken and
+// refuses every further change until it is opened again, since writes by record number would
+// land in a file that no longer matches.
 
 TableFileApi g_tableFileApi = {::CreateFileA, ::SetFilePointerEx, ::WriteFile, ::SetEndOfFile};
 
@@ -22,7 +23,7 @@ struct TableStore::Table {
   std::vector<uint8_t> records;  // the file's records, kept in step with it
   int32_t count = 0;
   int32_t current = 0;  // 0: none
-  bool broken = false;  // a failed change could not be undone: file and memory differ
+  bool broken = false;  // a failed change could not be undone: file and memory may differ
 
   uint8_t* Record(int32_t n) {
     return records.data() + static_cast<size_t>(n - 1) * layout.recordSize;
