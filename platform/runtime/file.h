@@ -17,7 +17,8 @@ bool WriteFileBytes(const std::string& name, const Bytes& bytes);
 // Writes the bytes to a new file in the same folder and puts it in the named file's place in
 // one step, so that a failure at any point leaves the old file whole. 0 when the file was
 // replaced, else the system's error code (GetLastError); ERROR_SHARING_VIOLATION when the
-// named file is open in another program, ERROR_ACCESS_DENIED when it is read-only.
+// named file is open in another program, ERROR_ACCESS_DENIED when it is read-only. A hold
+// that lets the file be deleted stops it under Wine; Windows 10 and later may replace it.
 uint32_t ReplaceFileBytes(const std::string& name, const Bytes& bytes);
 
 // Deletes the file (DeleteFileA); true when it was deleted.

@@ -10,11 +10,12 @@
 #include "platform/runtime/program.h"
 #include "platform/runtime/unique_handle.h"
 
-// Every change is written to the file before the operation returns; one that the file does
-// not take whole is undone, so file and memory never disagree. When the undo fails too, the
-// table takes no further change: writes by record number would land in a file that differs.
+// Every change reaches the file before the operation returns, or is undone in file and memory
+// alike. When the undo fails too, file and memory may differ: the table is marked broken and
+// refuses every further change until it is opened again, since writes by record number would
+// land in a file that no longer matches.
 
-TableFileApi g_tableFileApi = {::SetFilePointerEx, ::WriteFile, ::SetEndOfFile};
+TableFileApi g_tableFileApi = {::CreateFileA, ::SetFilePointerEx, ::WriteFile, ::SetEndOfFile};
 
 struct TableStore::Table {
   UniqueHandle file;
@@ -22,7 +23,7 @@ struct TableStore::Table {
   std::vector<uint8_t> records;  // the file's records, kept in step with it
   int32_t count = 0;
   int32_t current = 0;  // 0: none
-  bool broken = false;  // a failed change could not be undone: file and memory differ
+  bool broken = false;  // a failed change could not be undone: file and memory may differ
 
   uint8_t* Record(int32_t n) {
     return records.data() + static_cast<size_t>(n - 1) * layout.recordSize;
@@ -105,8 +106,9 @@ namespace {
 // fails while anyone has it open, before it is emptied.
 UniqueHandle CreateTableFile(const std::string& name, const TableLayout& layout) {
   const std::string path = TableFileName(name);
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(g_tableFileApi.CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                               nullptr));
   if (!file.valid()) return file;
   const std::vector<uint8_t> header = EncodeHeader(layout);
   if (!WriteAt(file.get(), 0, header.data(), header.size())) {
@@ -143,8 +145,9 @@ bool TableStore::OpenTable(const std::string& name) {
   // Not shared: the open fails while anyone else holds the file, and while it is open nobody
   // else (here or in another process) can open, delete or recreate it.
   auto table = std::make_unique<Table>();
-  table->file.reset(CreateFileA(TableFileName(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  table->file.reset(g_tableFileApi.CreateFileA(TableFileName(name).c_str(),
+                                               GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!table->file.valid() || !LoadTable(table.get())) return false;
   current_ = table.get();
   open_.push_back(std::move(table));

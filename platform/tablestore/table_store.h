@@ -46,8 +46,10 @@ class TableStore {
   Table* current_ = nullptr;
 };
 
-// The calls that change a table file once it is open; tests put failing ones here.
+// The calls by which the store opens and changes table files; tests put recording or failing
+// ones here.
 struct TableFileApi {
+  HANDLE(WINAPI* CreateFileA)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
   BOOL(WINAPI* SetFilePointerEx)(HANDLE, LARGE_INTEGER, PLARGE_INTEGER, DWORD);
   BOOL(WINAPI* WriteFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
   BOOL(WINAPI* SetEndOfFile)(HANDLE);

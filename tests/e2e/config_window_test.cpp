@@ -250,27 +250,31 @@ TEST_F(ConfigWindowTest, ShowsTheLoadedValuesAndClosingWithoutSavingChangesNothi
   EXPECT_EQ(Shown(window), kNineFields);
 }
 
-// "alink.ini" cannot be replaced while "保存" is clicked: another program holds it open, or it
-// is read-only. A box says why, the window stays open with the edits and the old file stays
-// whole; once the obstacle is gone, the same edits save. A save that deleted the file first
-// lost it, with the edits, under a hold that lets it be deleted; under Wine a read-only file
-// was replaced, where Windows refuses.
+// "保存" is clicked while another program holds "alink.ini" open, or while it is read-only.
+// The save refuses: a box says why, the window stays open with the edits and the old file stays
+// whole; once the obstacle is gone, the same edits save. Only where the system lets the file go
+// (a hold that lets it be deleted, on Windows 10 and later) may the save replace it at once,
+// whole, and close. Either way no new file is left beside it. A save that deleted the file
+// first lost it, with the edits, under a hold that lets it be deleted; under Wine a read-only
+// file was replaced, where Windows refuses.
 TEST_F(ConfigWindowTest, SaveThatCannotReplaceTheFileSaysWhyAndKeepsTheEdits) {
   struct Case {
     const char* label;
     DWORD heldWithShare;  // kNotHeld: not held
     bool readOnly;
     const char* reason;
+    bool orReplaced;  // the system may replace the file instead
   };
   const DWORD kNotHeld = ~DWORD{0};
   const char kInUse[] = "它正被其他程序使用";
   const Case cases[] = {
-      {"read by another program", FILE_SHARE_READ, false, kInUse},
-      {"held with no sharing", 0, false, kInUse},
-      // Wine's: a hold that lets the file be deleted still keeps it from being replaced.
+      {"read by another program", FILE_SHARE_READ, false, kInUse, false},
+      {"held with no sharing", 0, false, kInUse, false},
+      // Wine keeps the name of a file held this way taken; Windows 10 and later may free it
+      // and replace the file.
       {"held with every sharing", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false,
-       kInUse},
-      {"read-only", kNotHeld, true, "没有写入的权限"},
+       kInUse, true},
+      {"read-only", kNotHeld, true, "没有写入的权限", false},
   };
   const std::string old = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7";
   const std::string edited = "FFFF\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7";
@@ -297,25 +301,33 @@ TEST_F(ConfigWindowTest, SaveThatCannotReplaceTheFileSaysWhyAndKeepsTheEdits) {
     HWND save = AppDriver::Control(window, ConfigWindow, "按钮EX1");
     AppDriver::Click(save);
 
-    HWND box = app.WaitForWindow("提示 :");
-    ASSERT_NE(box, nullptr);
-    EXPECT_NE(AppDriver::ChildWithText(box, failedText), nullptr);
-    HWND ok = AppDriver::ChildWithText(box, "确定");
-    ASSERT_NE(ok, nullptr);
-    AppDriver::Click(ok);
-    ASSERT_TRUE(WaitUntilGone(box));
-    EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_EQ(Shown(window), Fields({"FFFF", "2", "3", "4", "5", "6", "7"}));
-    held.reset();
-    EXPECT_EQ(ReadWholeFile(path), old);
-    EXPECT_EQ(FolderContents(app.folder().path()),
-              (std::vector<std::string>{"alink.ini", "zorvane.exe"}));
-    if (c.readOnly) {
-      ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    // Refused, with the box; or, where the system allows it, saved and closed.
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      box = app.WaitForWindow("提示 :", 0);
+      return box != nullptr || !IsWindow(window) || !IsWindowVisible(window);
+    }));
+    if (box == nullptr) {
+      EXPECT_TRUE(c.orReplaced) << "saved without the box";
+    } else {
+      EXPECT_NE(AppDriver::ChildWithText(box, failedText), nullptr);
+      HWND ok = AppDriver::ChildWithText(box, "确定");
+      ASSERT_NE(ok, nullptr);
+      AppDriver::Click(ok);
+      ASSERT_TRUE(WaitUntilGone(box));
+      EXPECT_TRUE(IsWindowVisible(window));
+      EXPECT_EQ(Shown(window), Fields({"FFFF", "2", "3", "4", "5", "6", "7"}));
+      held.reset();
+      EXPECT_EQ(ReadWholeFile(path), old);
+      EXPECT_EQ(FolderContents(app.folder().path()),
+                (std::vector<std::string>{"alink.ini", "zorvane.exe"}));
+      if (c.readOnly) {
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+      }
+      AppDriver::Click(save);
+      ASSERT_TRUE(WaitUntilGone(window));
     }
-
-    AppDriver::Click(save);
-    ASSERT_TRUE(WaitUntilGone(window));
+    held.reset();
     EXPECT_EQ(ReadWholeFile(path), edited);
     EXPECT_EQ(FolderContents(app.folder().path()),
               (std::vector<std::string>{"alink.ini", "zorvane.exe"}));

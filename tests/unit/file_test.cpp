@@ -22,19 +22,22 @@ TEST(ReplaceFileBytes, ReplacesInOneStepOrLeavesTheOldFileWhole) {
     DWORD heldWithShare;  // ~0: not held
     bool readOnly;
     uint32_t error;
+    bool orReplaced;  // the system may replace it instead
   };
   const DWORD kNotHeld = ~DWORD{0};
   const Case cases[] = {
-      {"no file yet", nullptr, kNotHeld, false, ERROR_SUCCESS},
-      {"an old file", "old", kNotHeld, false, ERROR_SUCCESS},
+      {"no file yet", nullptr, kNotHeld, false, ERROR_SUCCESS, false},
+      {"an old file", "old", kNotHeld, false, ERROR_SUCCESS, false},
       {"read by a program that lets nobody delete it", "old", FILE_SHARE_READ, false,
-       ERROR_SHARING_VIOLATION},
-      {"held with no sharing", "old", 0, false, ERROR_SHARING_VIOLATION},
-      // Wine's: a hold that lets the file be deleted still keeps it from being replaced.
+       ERROR_SHARING_VIOLATION, false},
+      {"held with no sharing", "old", 0, false, ERROR_SHARING_VIOLATION, false},
+      // Wine keeps the name of a file held this way taken; Windows 10 and later may free it
+      // and replace the file.
       {"read by a program that lets it be deleted", "old",
-       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, ERROR_SHARING_VIOLATION},
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, ERROR_SHARING_VIOLATION,
+       true},
       // Windows's move will not replace it, Wine's would.
-      {"read-only", "old", kNotHeld, true, ERROR_ACCESS_DENIED},
+      {"read-only", "old", kNotHeld, true, ERROR_ACCESS_DENIED, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -49,10 +52,12 @@ TEST(ReplaceFileBytes, ReplacesInOneStepOrLeavesTheOldFileWhole) {
                              FILE_ATTRIBUTE_NORMAL, nullptr));
       ASSERT_TRUE(held.valid());
     }
-    EXPECT_EQ(ReplaceFileBytes("alink.ini", kNew), c.error);
+    const uint32_t error = ReplaceFileBytes("alink.ini", kNew);
+    if (!c.orReplaced || error != ERROR_SUCCESS) EXPECT_EQ(error, c.error);
     held.reset();
+    const std::string kept = c.old != nullptr ? c.old : "";
     EXPECT_EQ(ReadWholeFile("alink.ini"),
-              c.error == ERROR_SUCCESS ? std::string(kNew.begin(), kNew.end()) : c.old);
+              error == ERROR_SUCCESS ? std::string(kNew.begin(), kNew.end()) : kept);
     EXPECT_EQ(FolderContents("."), std::vector<std::string>{"alink.ini"});
   }
 }

@@ -210,36 +210,6 @@ TEST_F(TableFile, OpenTableIsNotOpenedTwiceAndCreateLeavesAnOpenFile) {
   EXPECT_EQ(RecordsOnDisk("link"), std::vector<Cell>{});
 }
 
-// Made and held by one open, so no other program gets the file in between; one that holds
-// the old file keeps it whole, and the failure says why.
-TEST_F(TableFile, CreateAndOpenHoldsTheTableFromTheOpenThatMadeIt) {
-  TableStore store;
-  {
-    ASSERT_TRUE(store.CreateTable("link", kXY));
-    ASSERT_TRUE(store.OpenTable("link"));
-    ASSERT_TRUE(Append(store, 7, 7));
-    store.CloseAll();
-    UniqueHandle other(CreateFileA("link.EDB", GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(other.valid());
-    EXPECT_FALSE(store.CreateAndOpenTable("link", kXY));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(store.GetRecordCount(), 0);
-  }
-  EXPECT_EQ(RecordsOnDisk("link"), (std::vector<Cell>{{7, 7}}));
-
-  ASSERT_TRUE(store.CreateAndOpenTable("link", kXY));
-  EXPECT_EQ(store.GetRecordCount(), 0);
-  ASSERT_TRUE(Append(store, 1, 2));
-  TableStore second;
-  EXPECT_FALSE(second.OpenTable("link"));
-  EXPECT_FALSE(second.CreateAndOpenTable("link", kXY));
-  EXPECT_FALSE(RemoveFile("link.EDB"));
-  store.CloseAll();
-  EXPECT_EQ(RecordsOnDisk("link"), (std::vector<Cell>{{1, 2}}));
-}
-
 TEST_F(TableFile, BrokenFilesOpenNothing) {
   {
     TableStore maker;
@@ -493,14 +463,45 @@ BOOL WINAPI TruncateOrFail(HANDLE file) {
   return !FailsNow() && SetEndOfFile(file);
 }
 
-// Puts the failing calls in the store's table while it lives.
-struct FailingFileCalls {
-  FailingFileCalls() : saved(g_tableFileApi) {
-    g_tableFileApi = {SeekOrFail, WriteOrFail, TruncateOrFail};
+// Every open the store asks for. Each file it gets is also held through a second handle of the
+// test's, so the file object the store got outlives any close of the store's own handle: a
+// store that closed the file and opened it again would find it held, and could not get a
+// handle of the same value to another file object.
+struct TableOpen {
+  std::string path;
+  DWORD access, share, disposition;
+  HANDLE file;
+};
+std::vector<TableOpen> g_opens;
+std::vector<UniqueHandle> g_alsoHeld;
+HANDLE WINAPI RecordOpen(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                         DWORD disposition, DWORD flags, HANDLE model) {
+  HANDLE file = CreateFileA(path, access, share, security, disposition, flags, model);
+  const DWORD error = GetLastError();
+  g_opens.push_back({path, access, share, disposition, file});
+  HANDLE copy = nullptr;
+  if (file != INVALID_HANDLE_VALUE &&
+      DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &copy, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS)) {
+    g_alsoHeld.emplace_back(copy);
+  }
+  SetLastError(error);
+  return file;
+}
+
+// Puts the recording open and the calls that fail on demand in the store's table while it
+// lives.
+struct TestFileCalls {
+  TestFileCalls() : saved(g_tableFileApi) {
+    g_tableFileApi = {RecordOpen, SeekOrFail, WriteOrFail, TruncateOrFail};
     g_failAt = 0;
     g_failFrom = 0;
   }
-  ~FailingFileCalls() { g_tableFileApi = saved; }
+  ~TestFileCalls() {
+    g_tableFileApi = saved;
+    g_opens.clear();
+    g_alsoHeld.clear();
+  }
   const TableFileApi saved;
 };
 
@@ -517,6 +518,48 @@ std::string ContentThrough(HANDLE file) {
   }
   bytes.resize(read);
   return bytes;
+}
+
+// Made and held by one open, so no other program gets the file in between; one that holds
+// the old file keeps it whole, and the failure says why.
+TEST_F(TableFile, CreateAndOpenHoldsTheTableFromTheOpenThatMadeIt) {
+  TableStore store;
+  {
+    ASSERT_TRUE(store.CreateTable("link", kXY));
+    ASSERT_TRUE(store.OpenTable("link"));
+    ASSERT_TRUE(Append(store, 7, 7));
+    store.CloseAll();
+    UniqueHandle other(CreateFileA("link.EDB", GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other.valid());
+    EXPECT_FALSE(store.CreateAndOpenTable("link", kXY));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(store.GetRecordCount(), 0);
+  }
+  EXPECT_EQ(RecordsOnDisk("link"), (std::vector<Cell>{{7, 7}}));
+
+  {
+    // One open makes the file, unshared, and the header and the records go through it.
+    TestFileCalls recorded;
+    ASSERT_TRUE(store.CreateAndOpenTable("link", kXY));
+    ASSERT_EQ(g_opens.size(), 1u);
+    EXPECT_EQ(g_opens[0].path, "link.EDB");
+    EXPECT_EQ(g_opens[0].access, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE));
+    EXPECT_EQ(g_opens[0].share, 0u);
+    EXPECT_EQ(g_opens[0].disposition, static_cast<DWORD>(CREATE_ALWAYS));
+    EXPECT_EQ(g_file, g_opens[0].file);  // the header's write
+    ASSERT_TRUE(Append(store, 1, 2));
+    EXPECT_EQ(g_opens.size(), 1u);
+    EXPECT_EQ(g_file, g_opens[0].file);
+  }
+  EXPECT_EQ(store.GetRecordCount(), 1);
+  TableStore second;
+  EXPECT_FALSE(second.OpenTable("link"));
+  EXPECT_FALSE(second.CreateAndOpenTable("link", kXY));
+  EXPECT_FALSE(RemoveFile("link.EDB"));
+  store.CloseAll();
+  EXPECT_EQ(RecordsOnDisk("link"), (std::vector<Cell>{{1, 2}}));
 }
 
 // The changes to an open table of five records (1, 10) ... (5, 50), each after its set-up.
@@ -553,7 +596,7 @@ TEST_F(TableFile, AFailedFileCallLeavesFileAndMemoryAsTheyWere) {
       TableStore store;
       ASSERT_TRUE(store.CreateTable("link", kXY));
       ASSERT_TRUE(store.OpenTable("link"));
-      std::optional<FailingFileCalls> failing(std::in_place);
+      std::optional<TestFileCalls> failing(std::in_place);
       for (int32_t n = 1; n <= 5; ++n) ASSERT_TRUE(Append(store, n, 10 * n));
       c.setUp(store);
       const std::string file = ContentThrough(g_file);
@@ -595,7 +638,7 @@ TEST_F(TableFile, AChangeThatCannotBeUndoneStopsEveryFurtherChange) {
       TableStore store;
       ASSERT_TRUE(store.CreateTable("link", kXY));
       ASSERT_TRUE(store.OpenTable("link"));
-      FailingFileCalls failing;
+      TestFileCalls failing;
       for (int32_t n = 1; n <= 5; ++n) ASSERT_TRUE(Append(store, n, 10 * n));
       c.setUp(store);
       const std::string before = ContentThrough(g_file);
