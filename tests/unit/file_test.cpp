@@ -53,7 +53,9 @@ TEST(ReplaceFileBytes, ReplacesInOneStepOrLeavesTheOldFileWhole) {
       ASSERT_TRUE(held.valid());
     }
     const uint32_t error = ReplaceFileBytes("alink.ini", kNew);
-    if (!c.orReplaced || error != ERROR_SUCCESS) EXPECT_EQ(error, c.error);
+    if (!c.orReplaced || error != ERROR_SUCCESS) {
+      EXPECT_EQ(error, c.error);
+    }
     held.reset();
     const std::string kept = c.old != nullptr ? c.old : "";
     EXPECT_EQ(ReadWholeFile("alink.ini"),
