@@ -113,13 +113,20 @@ TEST_F(PressTarget, F1OverTheProgramsOwnButtonStartsNoAnalysis) {
   RECT rect = {};
   GetWindowRect(app_.MainControl("超级按钮EX1"), &rect);
   const POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  // Placed once the display's own answer is the button, as the game driver places it on a cell.
+  DWORD moved = GetTickCount();
+  SetCursorPos(centre.x, centre.y);
   ASSERT_TRUE(WaitFor([&] {
-    SetCursorPos(centre.x, centre.y);
     POINT now = {};
     GetCursorPos(&now);
+    if (now.x != centre.x || now.y != centre.y) {
+      moved = GetTickCount();
+      SetCursorPos(centre.x, centre.y);
+      return false;
+    }
     DWORD owner = 0;
     GetWindowThreadProcessId(WindowFromPoint(now), &owner);
-    return now.x == centre.x && now.y == centre.y && owner == app_.processId();
+    return GetTickCount() - moved > 150 && owner == app_.processId();
   }));
   PressExpecting(VK_F1, kSweepNotOnGameLine);
   // The sweep's line below comes right after the refusal: no analysis ran in between.
