@@ -22,7 +22,7 @@
 #include "platform/runtime/window.h"
 #include "platform/tablestore/table_store.h"
 
-ProcessId g_processId = 0;
+std::atomic<ProcessId> g_processId{0};
 int32_t g_boardHeight = 0;
 int32_t g_boardWidth = 0;
 

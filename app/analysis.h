@@ -1,5 +1,6 @@
 // The board analysis: find the game, read its board into the working table, bind F1 and F2.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "app/game_process.h"
@@ -21,7 +22,9 @@ constexpr int32_t kMaxBytesBetweenCells = 4096;
 // could not be read; the button is enabled again for a new attempt.
 extern const char kAnalysisStoppedLine[];
 
-extern ProcessId g_processId;
+// The game the last analysis found, 0 when none: the only one F1, F2 and "时间归零" act on.
+// Read by the presses' threads while an analysis may be setting it.
+extern std::atomic<ProcessId> g_processId;
 extern int32_t g_boardHeight;
 extern int32_t g_boardWidth;
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/analysis.h"
 #include "app/cursor.h"
 #include "app/draw_text.h"
 #include "app/log.h"
@@ -9,6 +10,13 @@
 #include "platform/tablestore/table_store.h"
 
 const char MARK_TEXT[] = "■";
+
+namespace {
+
+const char kMarkNotOnGameLine[] =
+    "自动标记未进行:鼠标不在所分析的扫雷窗口上,请将鼠标放在雷区第一格中间后再按F2.";
+
+}  // namespace
 
 DWORD WINAPI AutoMarkThreadProc(LPVOID) {
   if (!BeginPressTurn()) return 0;
@@ -18,8 +26,15 @@ DWORD WINAPI AutoMarkThreadProc(LPVOID) {
 }
 
 void AutoMark() {
-  g_targetWindow = GetWindowUnderCursor();
-  const ScreenPoint firstCell = GetCursorClientPos(g_targetWindow);
+  HWND window = nullptr;
+  ScreenPoint firstCell;
+  // Elsewhere the marks would land on another program. The placement stays as it is, so a
+  // press still running keeps its window.
+  if (!GetCursorOnProcessWindow(static_cast<DWORD>(g_processId.load()), &window, &firstCell)) {
+    AppendLogLine(kMarkNotOnGameLine);
+    return;
+  }
+  g_targetWindow = window;
   g_firstCellX = firstCell.x;
   g_firstCellY = firstCell.y;
 

@@ -11,6 +11,8 @@ constexpr int32_t MARK_FONT_HEIGHT = 8;
 // then leaves alone. The parameter and exit code mean nothing.
 DWORD WINAPI AutoMarkThreadProc(LPVOID parameter);
 
-// Takes the window under the cursor as the game window and the cursor as the first cell's
-// centre, marks every record of the working table in order without changing it, and logs.
+// Takes the analysed game's window under the cursor as the target and the cursor as the first
+// cell's centre, marks every record of the working table in order without changing it, and
+// logs; with the mouse anywhere else it draws nothing and only logs that the mouse is not on
+// the game.
 void AutoMark();

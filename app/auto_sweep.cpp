@@ -1,5 +1,6 @@
 #include "app/auto_sweep.h"
 
+#include "app/analysis.h"
 #include "app/cursor.h"
 #include "app/log.h"
 #include "app/main_window.h"
@@ -9,6 +10,10 @@
 #include "platform/tablestore/table_store.h"
 
 namespace {
+
+const char kSweepNotOnGameLine[] =
+    "自动扫雷未进行:鼠标不在所分析的扫雷窗口上,请将鼠标放在雷区第一格中间后再按F1.";
+const char kSweepGameGoneLine[] = "自动扫雷已中止:扫雷窗口已经关闭,请打开扫雷后重新分析.";
 
 struct Pass {
   bool picked = false;   // a record was taken
@@ -44,24 +49,32 @@ DWORD WINAPI AutoSweepThreadProc(LPVOID) {
 }
 
 void AutoSweep() {
-  const HWND window = GetWindowUnderCursor();
+  HWND window = nullptr;
+  ScreenPoint firstCell;
+  // Elsewhere the clicks would land on another program and use the table up. The placement
+  // stays as it is, so a sweep still running keeps its window.
+  if (!GetCursorOnProcessWindow(static_cast<DWORD>(g_processId.load()), &window, &firstCell)) {
+    AppendLogLine(kSweepNotOnGameLine);
+    return;
+  }
   g_targetWindow = window;
-  const ScreenPoint firstCell = GetCursorClientPos(window);
   g_firstCellX = firstCell.x;
   g_firstCellY = firstCell.y;
   ClickSafeCells();
 }
 
 void ClickSafeCells() {
+  bool posted = true;
   for (;;) {
     const Pass pass = TakeRandomRecord();
     if (!pass.picked) break;
     // The placement globals are read afresh for every cell: a later press moves the rest.
     const ScreenPoint point = CellPoint(pass.cell);
-    PostMouseMessage(g_targetWindow, point.x, point.y, BUTTON_LEFT);
+    posted = PostMouseMessage(g_targetWindow, point.x, point.y, BUTTON_LEFT);
+    if (!posted) break;
     // A store that will not let the record go would hand it back for ever.
     if (!pass.removed) break;
   }
   WriteProperty(MainWindow, "超级按钮EX1", Property::Disabled, 0);
-  AppendLogLine("自动扫雷完毕.");
+  AppendLogLine(posted ? "自动扫雷完毕." : kSweepGameGoneLine);
 }

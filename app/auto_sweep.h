@@ -5,5 +5,10 @@
 // The thread of one F1 press: runs AutoSweep unless an analysis is running, which the press
 // then leaves alone. The parameter and exit code mean nothing.
 DWORD WINAPI AutoSweepThreadProc(LPVOID parameter);
+// Takes the analysed game's window under the cursor as the target and the cursor as the first
+// cell's centre, and sweeps; with the mouse anywhere else it clicks nothing, keeps the table
+// and only logs that the mouse is not on the game.
 void AutoSweep();
+// Clicks and removes the records in random order until none is left or the game's window is
+// gone, then enables "一键扫雷" and logs how the sweep ended.
 void ClickSafeCells();

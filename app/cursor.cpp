@@ -1,7 +1,8 @@
 #include "app/cursor.h"
 
-CursorApi g_cursorApi = {::GetCursorPos, ::WindowFromPoint, ::ClientToScreen, ::GetFocus,
-                         ::GetForegroundWindow};
+CursorApi g_cursorApi = {::GetCursorPos, ::WindowFromPoint,     ::ClientToScreen,
+                         ::GetFocus,     ::GetForegroundWindow, ::GetWindowThreadProcessId,
+                         ::GetClientRect};
 
 namespace {
 
@@ -50,4 +51,22 @@ ScreenPoint GetCursorClientPosForeground(HWND window) {
   ScreenPoint origin;
   if (window != nullptr) origin = GetClientOriginForeground(window);
   return CursorRelativeTo(origin);
+}
+
+bool GetCursorOnProcessWindow(DWORD process, HWND* window, ScreenPoint* clientPos) {
+  const HWND under = GetWindowUnderCursor();
+  if (under == nullptr || process == 0) return false;
+  DWORD owner = 0;
+  g_cursorApi.getWindowThreadProcessId(under, &owner);
+  if (owner != process) return false;
+  const ScreenPoint p = GetCursorClientPos(under);
+  RECT client = {};
+  // A window gone meanwhile has no client area.
+  if (!g_cursorApi.getClientRect(under, &client)) return false;
+  if (p.x < client.left || p.x >= client.right || p.y < client.top || p.y >= client.bottom) {
+    return false;
+  }
+  *window = under;
+  *clientPos = p;
+  return true;
 }

@@ -7,9 +7,9 @@ namespace {
 ScreenPoint CursorClientPos(HWND window) { return GetCursorClientPosForeground(window); }
 
 // Zero-extended as MAKELPARAM/MAKEWPARAM would give them.
-void Post(HWND window, UINT message, uint32_t wParam, uint32_t lParam) {
-  g_mouseMessageApi.postMessage(window, message, static_cast<WPARAM>(wParam),
-                                static_cast<LPARAM>(static_cast<DWORD>(lParam)));
+bool Post(HWND window, UINT message, uint32_t wParam, uint32_t lParam) {
+  return g_mouseMessageApi.postMessage(window, message, static_cast<WPARAM>(wParam),
+                                       static_cast<LPARAM>(static_cast<DWORD>(lParam))) != FALSE;
 }
 
 struct ButtonMessages {
@@ -21,7 +21,7 @@ struct ButtonMessages {
 
 MouseMessageApi g_mouseMessageApi = {PostMessageA, FindWindowA, FindWindowExA, CursorClientPos};
 
-void PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32_t> y,
+bool PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32_t> y,
                       int32_t button, int32_t action) {
   const MouseMessageApi& api = g_mouseMessageApi;
   if (window == nullptr) {
@@ -42,13 +42,12 @@ void PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32
   const uint32_t screenLParam = lParam + SCREEN_LPARAM_OFFSET;
 
   if (button == BUTTON_WHEEL_FORWARD || button == BUTTON_WHEEL_BACKWARD) {
-    Post(window, WM_MOUSEWHEEL,
-         button == BUTTON_WHEEL_FORWARD ? WHEEL_FORWARD_WPARAM : WHEEL_BACKWARD_WPARAM,
-         screenLParam);
-    return;
+    return Post(window, WM_MOUSEWHEEL,
+                button == BUTTON_WHEEL_FORWARD ? WHEEL_FORWARD_WPARAM : WHEEL_BACKWARD_WPARAM,
+                screenLParam);
   }
 
-  Post(window, WM_MOUSEMOVE, MK_RBUTTON, lParam);
+  bool posted = Post(window, WM_MOUSEMOVE, MK_RBUTTON, lParam);
 
   ButtonMessages m;
   switch (button) {
@@ -62,30 +61,27 @@ void PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32
     case BUTTON_MIDDLE:
       m = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, MK_MBUTTON, 0};
       break;
-    default:
-      return;
+    default: return posted;
   }
 
   switch (action) {
     case 0:
     case ACTION_CLICK:
-      Post(window, m.down, m.downKeys, lParam);
-      Post(window, m.up, m.upKeys, lParam);
+      posted &= Post(window, m.down, m.downKeys, lParam);
+      posted &= Post(window, m.up, m.upKeys, lParam);
       break;
     case ACTION_DOUBLE_CLICK:
-      Post(window, m.down, m.downKeys, lParam);
-      Post(window, m.up, m.upKeys, lParam);
-      Post(window, m.doubleClick, 0, lParam);
+      posted &= Post(window, m.down, m.downKeys, lParam);
+      posted &= Post(window, m.up, m.upKeys, lParam);
+      posted &= Post(window, m.doubleClick, 0, lParam);
       break;
-    case ACTION_DOWN:
-      Post(window, m.down, m.downKeys, lParam);
-      break;
-    case ACTION_UP:
-      Post(window, m.up, m.upKeys, lParam);
-      break;
+    case ACTION_DOWN: posted &= Post(window, m.down, m.downKeys, lParam); break;
+    case ACTION_UP: posted &= Post(window, m.up, m.upKeys, lParam); break;
     default:
       break;
   }
 
-  if (button == BUTTON_RIGHT) Post(window, WM_CONTEXTMENU, CONTEXT_MENU_WPARAM, screenLParam);
+  if (button == BUTTON_RIGHT)
+    posted &= Post(window, WM_CONTEXTMENU, CONTEXT_MENU_WPARAM, screenLParam);
+  return posted;
 }

@@ -5,10 +5,23 @@
 #include "app/game_process.h"
 #include "app/log.h"
 
+namespace {
+
+const char kTimerResetLine[] = "扫雷时间归零.";
+const char kTimerNoGameLine[] = "扫雷时间未归零:还没有分析到扫雷,请先打开扫雷并点击一键扫雷.";
+const char kTimerBadAddressLine[] = "扫雷时间未归零:配置中的时间基址无效,请检查配置.";
+const char kTimerNotWrittenLine[] =
+    "扫雷时间未归零:无法写入扫雷,请确认扫雷仍在运行后重新分析,或检查配置中的时间基址.";
+
+}  // namespace
+
 void OnResetTimerClick() {
+  const ProcessId process = g_processId;
+  if (process == 0) return AppendLogLine(kTimerNoGameLine);
   // Parsed at every click, so a value saved in the configuration window applies at once.
   const GameAddress address = ParseHexText(g_config.TimerAddress);
-  // A failed write (no game found yet, the game gone, a bad address) is not reported.
-  WriteProcessInt(g_processId, address, 0);
-  AppendLogLine("扫雷时间归零.");
+  if (WriteProcessInt(process, address, 0)) return AppendLogLine(kTimerResetLine);
+  // Text that does not parse gives 0; otherwise the game has gone (a game started again is
+  // another process) or the address is not the timer's.
+  AppendLogLine(address == 0 ? kTimerBadAddressLine : kTimerNotWrittenLine);
 }

@@ -108,8 +108,8 @@ TEST(AboutWindow, EveryOpeningShowsTheSameWindowAndHoldsTheMainWindowMeanwhile) 
 
   // Closed either way, the main window takes input again: this click gives the only line.
   AppDriver::Click(reset);
-  ASSERT_TRUE(WaitFor([&] { return CountOf(app.Log(), "扫雷时间归零.") > 0; }));
-  EXPECT_EQ(CountOf(app.Log(), "扫雷时间归零."), 1u);
+  ASSERT_TRUE(WaitFor([&] { return CountOf(app.Log(), "扫雷时间未归零") > 0; }));
+  EXPECT_EQ(CountOf(app.Log(), "扫雷时间未归零"), 1u);
 }
 
 }  // namespace

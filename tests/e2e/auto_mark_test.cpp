@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/analysis.h"
 #include "app/main_window.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
@@ -120,6 +121,7 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   const Cells unmarked = {{2, 1}, {5, 5}};
   FillTable(marked);
   g_cellPitch = 16;
+  g_processId = static_cast<ProcessId>(game.ProcessId());
   ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
 
   ExpectNoMarks(game.Window(), marked);
@@ -145,6 +147,7 @@ TEST(AutoMarkOnTheGame, MarksOutlastTheGamesClock) {
   const Cells marked = {{1, 1}, {5, 5}, {9, 9}};
   FillTable(marked);
   g_cellPitch = 16;
+  g_processId = static_cast<ProcessId>(game.ProcessId());
   ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
   Press();
   ExpectMarks(game.Window(), marked);
@@ -167,6 +170,11 @@ TEST(AutoMarkOnTheGame, EndsWithItsLogLineAndLeavesTheAnalysisButtonAlone) {
   WriteProperty(MainWindow, "超级按钮EX1", Property::Disabled, 1);  // as the analysis leaves it
   WriteProperty(MainWindow, "编辑框EX2", Property::Content, std::string("分析完成"));
   FillTable({{1, 1}});
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  g_processId = static_cast<ProcessId>(game.ProcessId());
+  SetForegroundWindow(game.Window());
+  ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
 
   // The press's log line comes through this thread, so the wait handles its messages.
   UniqueHandle thread(CreateThread(nullptr, 0, AutoMarkThreadProc, nullptr, 0, nullptr));

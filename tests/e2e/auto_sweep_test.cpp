@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "app/analysis.h"
 #include "app/cursor.h"
 #include "app/main_window.h"
+#include "app/mouse_message.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
 #include "platform/tablestore/table_store.h"
@@ -51,7 +53,10 @@ class AutoSweepOnGame : public ::testing::Test {
     ASSERT_NE(ReadProperty(MainWindow, kButton, Property::Disabled), 0);
     WriteProperty(MainWindow, kLogBox, Property::Content, std::string("分析完成"));
   }
-  void TearDown() override { ProcessTableStore().CloseAll(); }
+  void TearDown() override {
+    g_mouseMessageApi = savedPosts_;
+    ProcessTableStore().CloseAll();
+  }
 
   static void MakeTable(const std::vector<SafeCell>& cells) {
     ASSERT_TRUE(CreateTable(SAFE_CELL_TABLE, SafeCellFieldList()));
@@ -63,8 +68,10 @@ class AutoSweepOnGame : public ::testing::Test {
     }
   }
 
-  // As the user is told to: the mouse on the centre of the board's first cell.
+  // As the user is told to: the mouse on the centre of the board's first cell, of the game
+  // that the analysis found.
   static void PlaceCursorOnFirstCell(const GameDriver& game) {
+    g_processId = static_cast<ProcessId>(game.ProcessId());
     SetForegroundWindow(game.Window());
     ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
     ASSERT_EQ(GetWindowUnderCursor(), game.Window());
@@ -99,6 +106,7 @@ class AutoSweepOnGame : public ::testing::Test {
   }
 
   TempFolder folder_{true};
+  MouseMessageApi savedPosts_ = g_mouseMessageApi;
 };
 
 TEST_F(AutoSweepOnGame, ClicksEverySafeCellOfTheGameUnderTheCursor) {
@@ -148,6 +156,39 @@ TEST_F(AutoSweepOnGame, EmptyTablePostsNothing) {
   EXPECT_TRUE(PostedAfterMarker(game).empty());
   EXPECT_EQ(game.SafeCells().size(), 71u);
   ExpectButtonEnabledAndLogged();
+}
+
+// The game ends once its first click has been posted: the sweep says so in place of its end
+// line, posts no more, and the button takes clicks again.
+GameDriver* g_endingGame = nullptr;
+int g_postsBeforeEnd = 0;
+BOOL WINAPI PostThenEndTheGame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const BOOL posted = PostMessageA(window, message, wParam, lParam);
+  if (++g_postsBeforeEnd == 3) {
+    const HWND gameWindow = g_endingGame->Window();
+    g_endingGame->Kill();
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(gameWindow); }));
+  }
+  return posted;
+}
+
+TEST_F(AutoSweepOnGame, GameWindowGoneMidSweepStopsWithItsLine) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  const int32_t cells = static_cast<int32_t>(game.SafeCells().size());
+  MakeTable(game.SafeCells());
+  PlaceCursorOnFirstCell(game);
+  g_endingGame = &game;
+  g_postsBeforeEnd = 0;
+  g_mouseMessageApi.postMessage = PostThenEndTheGame;
+
+  Press();
+
+  // The clicked cell's record and the one whose click found no window are gone.
+  EXPECT_EQ(GetRecordCount(), cells - 2) << "clicks went on after a post failed";
+  EXPECT_EQ(ReadProperty(MainWindow, kButton, Property::Disabled), 0);
+  EXPECT_EQ(ReadTextProperty(MainWindow, kLogBox, Property::Content),
+            "分析完成\r\n自动扫雷已中止:扫雷窗口已经关闭,请打开扫雷后重新分析.");
 }
 
 }  // namespace

@@ -176,8 +176,8 @@ TEST_F(ConfigWindowTest, OpensCentredAndModalShowingTheConfiguration) {
   AppDriver::PressKey(VK_ESCAPE);
   ASSERT_TRUE(WaitUntilGone(window));
   AppDriver::Click(reset);
-  ASSERT_TRUE(WaitFor([&] { return CountOf(app_.Log(), "扫雷时间归零.") > 0; }));
-  EXPECT_EQ(CountOf(app_.Log(), "扫雷时间归零."), 1u);
+  ASSERT_TRUE(WaitFor([&] { return CountOf(app_.Log(), "扫雷时间未归零") > 0; }));
+  EXPECT_EQ(CountOf(app_.Log(), "扫雷时间未归零"), 1u);
   EXPECT_EQ(File(), kNineValues);
 }
 

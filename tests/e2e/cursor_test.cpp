@@ -69,8 +69,10 @@ class CursorCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = g_cursorApi;
-    g_cursorApi = {FakeGetCursorPos, FakeWindowFromPoint, FakeClientToScreen, FakeGetFocus,
-                   FakeGetForegroundWindow};
+    // The routines here never ask who owns a window or how large its client area is.
+    g_cursorApi = {FakeGetCursorPos, FakeWindowFromPoint,     FakeClientToScreen,
+                   FakeGetFocus,     FakeGetForegroundWindow, nullptr,
+                   nullptr};
     g_fake = Fake();
   }
   void TearDown() override { g_cursorApi = saved_; }

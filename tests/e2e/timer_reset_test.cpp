@@ -11,9 +11,19 @@
 
 namespace {
 
-const std::string kResetLine = "\r\n扫雷时间归零.";
+const char kResetLine[] = "扫雷时间归零.";
+const char kNoGameLine[] = "扫雷时间未归零:还没有分析到扫雷,请先打开扫雷并点击一键扫雷.";
+const char kNotWrittenLine[] =
+    "扫雷时间未归零:无法写入扫雷,请确认扫雷仍在运行后重新分析,或检查配置中的时间基址.";
+const char kBadAddressLine[] = "扫雷时间未归零:配置中的时间基址无效,请检查配置.";
 const std::string kAnalysisDone =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
+
+// Lets the game's clock run to a few seconds, so that a reset shows.
+void WaitForTimer(const GameDriver& game, int32_t seconds) {
+  const auto timer = [&] { return game.ReadInt(game_layout::kTimerAddress); };
+  ASSERT_TRUE(WaitFor([&] { return timer() >= seconds; }, 10000)) << timer();
+}
 
 class TimerReset : public ::testing::Test {
  protected:
@@ -24,50 +34,53 @@ class TimerReset : public ::testing::Test {
 
   int32_t Timer() const { return game_.ReadInt(game_layout::kTimerAddress); }
 
-  // Lets the game's clock run to a few seconds, so that a reset shows.
-  void WaitForTimer(int32_t seconds) {
-    ASSERT_TRUE(WaitFor([&] { return Timer() >= seconds; }, 10000)) << Timer();
-  }
-
   void Analyse() {
     AppDriver::Click(app_.MainControl("超级按钮EX1"));
     ASSERT_TRUE(WaitFor([&] { return app_.Log().find(kAnalysisDone) != std::string::npos; }))
         << app_.Log();
   }
 
-  // Clicks "时间归零" and waits for its line; the log then has that many reset lines.
-  void ClickReset(size_t expectedLines) {
-    const std::string before = app_.Log();
+  // Clicks "时间归零" and waits for exactly this one line to be added to the log.
+  void ClickReset(const std::string& line) {
+    const std::string expected = app_.Log() + "\r\n" + line;
     AppDriver::Click(app_.MainControl("超级按钮EX2"));
-    ASSERT_TRUE(WaitFor([&] { return CountOf(app_.Log(), kResetLine) >= expectedLines; }));
-    // Exactly one line, at the end, and nothing else added.
-    EXPECT_EQ(app_.Log(), before + kResetLine);
+    ASSERT_TRUE(WaitFor([&] { return app_.Log() == expected; })) << app_.Log();
   }
 
   GameDriver game_;
   AppDriver app_;
 };
 
-TEST_F(TimerReset, BeforeAnyAnalysisLogsEveryClickAndWritesNothing) {
-  ASSERT_NO_FATAL_FAILURE(WaitForTimer(2));
+TEST_F(TimerReset, BeforeAnyAnalysisSaysSoAtEveryClickAndWritesNothing) {
+  ASSERT_NO_FATAL_FAILURE(WaitForTimer(game_, 2));
   const int32_t before = Timer();
-  ASSERT_NO_FATAL_FAILURE(ClickReset(1));
-  ASSERT_NO_FATAL_FAILURE(ClickReset(2));
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kNoGameLine));
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kNoGameLine));
   EXPECT_GE(Timer(), before);
 }
 
+// The game that the analysis found is the only one written: once it has gone, neither the
+// game started again (another process) is touched nor is the reset claimed.
 TEST_F(TimerReset, AfterAnAnalysisZeroesTheGamesTimerUntilTheGameHasGone) {
   ASSERT_NO_FATAL_FAILURE(Analyse());
-  ASSERT_NO_FATAL_FAILURE(WaitForTimer(3));
-  ASSERT_NO_FATAL_FAILURE(ClickReset(1));
+  ASSERT_NO_FATAL_FAILURE(WaitForTimer(game_, 3));
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kResetLine));
   // At most one tick of the game's clock since the write.
   EXPECT_LE(Timer(), 1);
 
   game_.Kill();
-  ASSERT_NO_FATAL_FAILURE(ClickReset(2));
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kNotWrittenLine));
+
+  GameDriver again;
+  ASSERT_TRUE(again.Started());
+  ASSERT_NE(again.ProcessId(), game_.ProcessId());
+  ASSERT_NO_FATAL_FAILURE(WaitForTimer(again, 2));
+  const int32_t before = again.ReadInt(game_layout::kTimerAddress);
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kNotWrittenLine));
+  EXPECT_GE(again.ReadInt(game_layout::kTimerAddress), before);
 }
 
-TEST_F(TimerReset, AnUpperCasePrefixSavedAsTheAddressWritesNothing) {
+TEST_F(TimerReset, AnUpperCasePrefixSavedAsTheAddressSaysTheAddressIsInvalid) {
   AppDriver::Click(app_.MainControl("超级按钮EX3"));
   HWND window = app_.WaitForWindow("配置");
   ASSERT_NE(window, nullptr);
@@ -76,9 +89,9 @@ TEST_F(TimerReset, AnUpperCasePrefixSavedAsTheAddressWritesNothing) {
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(window); }));
 
   ASSERT_NO_FATAL_FAILURE(Analyse());
-  ASSERT_NO_FATAL_FAILURE(WaitForTimer(2));
+  ASSERT_NO_FATAL_FAILURE(WaitForTimer(game_, 2));
   const int32_t before = Timer();
-  ASSERT_NO_FATAL_FAILURE(ClickReset(1));
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kBadAddressLine));
   EXPECT_GE(Timer(), before);
 }
 

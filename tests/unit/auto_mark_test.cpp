@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/analysis.h"
 #include "app/cursor.h"
 #include "app/draw_text.h"
 #include "app/working_table.h"
@@ -65,23 +66,35 @@ BOOL WINAPI FakeTextOutA(HDC, int x, int y, LPCSTR text, int count) {
 BOOL WINAPI FakeDeleteObject(HGDIOBJ) { return TRUE; }
 int WINAPI FakeReleaseDC(HWND, HDC) { return 1; }
 
-// The cursor at screen (150, 160) over the game, whose client area starts at (100, 100):
-// the first cell's centre is client point (50, 60).
+// The cursor at screen (150, 160) over the game, whose client area of 600 x 400 starts at
+// (100, 100): the first cell's centre is client point (50, 60). Another program's window lies
+// at the same place.
+constexpr ProcessId kGameProcess = 0x2468;
+const HWND kOther = reinterpret_cast<HWND>(0x2220);
+POINT g_cursor = {150, 160};
+HWND g_underCursor = kGame;
 BOOL WINAPI FakeGetCursorPos(LPPOINT point) {
-  *point = {150, 160};
+  *point = g_cursor;
   return TRUE;
 }
-bool g_gameUnderCursor = true;
-HWND WINAPI FakeWindowFromPoint(POINT point) {
-  return g_gameUnderCursor && point.x == 150 && point.y == 160 ? kGame : nullptr;
-}
+HWND WINAPI FakeWindowFromPoint(POINT) { return g_underCursor; }
 BOOL WINAPI FakeClientToScreen(HWND window, LPPOINT point) {
-  if (window != kGame) return FALSE;
+  if (window != kGame && window != kOther) return FALSE;
   point->x += 100;
   point->y += 100;
   return TRUE;
 }
 HWND WINAPI NoWindow() { return nullptr; }
+DWORD WINAPI FakeGetWindowThreadProcessId(HWND window, LPDWORD process) {
+  if (window != kGame && window != kOther) return 0;
+  *process = window == kGame ? kGameProcess : kGameProcess + 4;
+  return 1;
+}
+BOOL WINAPI FakeGetClientRect(HWND window, LPRECT rect) {
+  if (window != kGame && window != kOther) return FALSE;
+  *rect = {0, 0, 600, 400};
+  return TRUE;
+}
 
 using Cells = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -115,14 +128,18 @@ class AutoMarkTest : public ::testing::Test {
                      FakeTextOutA,            FakeDeleteObject, FakeReleaseDC};
     g_screen = &screen_;
     savedCursor_ = g_cursorApi;
-    g_cursorApi = {FakeGetCursorPos, FakeWindowFromPoint, FakeClientToScreen, NoWindow, NoWindow};
-    g_gameUnderCursor = true;
+    g_cursorApi = {FakeGetCursorPos, FakeWindowFromPoint,          FakeClientToScreen, NoWindow,
+                   NoWindow,         FakeGetWindowThreadProcessId, FakeGetClientRect};
+    g_cursor = {150, 160};
+    g_underCursor = kGame;
+    g_processId = kGameProcess;
     g_cellPitch = 16;
     Fill({});
   }
   void TearDown() override {
     g_drawTextApi = saved_;
     g_cursorApi = savedCursor_;
+    g_processId = 0;
     g_screen = nullptr;
   }
 
@@ -179,16 +196,34 @@ TEST_F(AutoMarkTest, EmptyTableTakesNoDcAndMakesNoFont) {
   EXPECT_EQ(screen_.fontsMade, 0);
 }
 
-TEST_F(AutoMarkTest, NoWindowUnderTheCursorMarksTheScreen) {
-  g_gameUnderCursor = false;
+// Anywhere but over the analysed game's client area a press draws nothing, on no window and
+// not on the screen, and leaves the placement of a press still running alone.
+TEST_F(AutoMarkTest, AwayFromTheAnalysedGameDrawsNothing) {
+  const struct {
+    const char* where;
+    HWND under;
+    POINT cursor;
+  } cases[] = {
+      {"another program's window", kOther, {150, 160}},
+      {"no window", nullptr, {150, 160}},
+      {"the game's frame, left of its client area", kGame, {99, 160}},
+      {"just below the game's client area", kGame, {150, 500}},
+  };
   Fill({{1, 1}, {3, 2}});
-  AutoMark();
-
-  ASSERT_EQ(screen_.drawn.size(), 2u);
-  // The null window is given, so the screen's DC is taken, not the foreground window's.
-  EXPECT_EQ(screen_.drawn[0].window, nullptr);
-  EXPECT_EQ(std::make_pair(screen_.drawn[0].x, screen_.drawn[0].y), std::make_pair(150, 160));
-  EXPECT_EQ(std::make_pair(screen_.drawn[1].x, screen_.drawn[1].y), std::make_pair(182, 176));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    g_targetWindow = kGame;
+    g_firstCellX = 7;
+    g_firstCellY = 8;
+    g_underCursor = c.under;
+    g_cursor = c.cursor;
+    AutoMark();
+    EXPECT_EQ(screen_.dcsTaken, 0);
+    EXPECT_EQ(g_targetWindow.load(), kGame);
+    EXPECT_EQ(g_firstCellX.load(), 7);
+    EXPECT_EQ(g_firstCellY.load(), 8);
+  }
+  EXPECT_EQ(ReadTable(), (Cells{{1, 1}, {3, 2}}));
 }
 
 TEST_F(AutoMarkTest, ChangesDuringAPressAreSeenPerRecord) {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/analysis.h"
+#include "app/cursor.h"
 #include "app/mouse_message.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
@@ -28,19 +30,53 @@ struct Posted {
 std::mutex g_postedLock;
 std::vector<Posted> g_posted;
 void (*g_afterPost)() = nullptr;
+size_t g_postsUntilWindowGoes = SIZE_MAX;  // the posts that still find the window
 
 BOOL WINAPI RecordPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  bool posted = false;
   {
     std::lock_guard<std::mutex> hold(g_postedLock);
+    posted = g_posted.size() < g_postsUntilWindowGoes;
     g_posted.push_back({window, message, static_cast<uint64_t>(wParam),
                         static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)),
                         GetCurrentThreadId()});
   }
   if (g_afterPost) g_afterPost();
-  return TRUE;
+  return posted;
 }
 
 HWND const W = reinterpret_cast<HWND>(0x4242);
+
+// The analysed game's window W and another program's window, both with their client area of
+// 200 x 300 at screen (100, 100), and the cursor wherever the case puts it.
+constexpr ProcessId kGameProcess = 0x1234;
+HWND const kOtherWindow = reinterpret_cast<HWND>(0x5151);
+POINT g_cursor = {};
+HWND g_underCursor = nullptr;
+
+BOOL WINAPI FakeGetCursorPos(LPPOINT point) {
+  *point = g_cursor;
+  return TRUE;
+}
+HWND WINAPI FakeWindowFromPoint(POINT) { return g_underCursor; }
+bool IsWindowHere(HWND window) { return window == W || window == kOtherWindow; }
+BOOL WINAPI FakeClientToScreen(HWND window, LPPOINT point) {
+  if (!IsWindowHere(window)) return FALSE;
+  point->x += 100;
+  point->y += 100;
+  return TRUE;
+}
+HWND WINAPI NoWindow() { return nullptr; }
+DWORD WINAPI FakeGetWindowThreadProcessId(HWND window, LPDWORD process) {
+  if (!IsWindowHere(window)) return 0;
+  *process = window == W ? kGameProcess : kGameProcess + 4;
+  return 1;
+}
+BOOL WINAPI FakeGetClientRect(HWND window, LPRECT rect) {
+  if (!IsWindowHere(window)) return FALSE;
+  *rect = {0, 0, 200, 300};
+  return TRUE;
+}
 
 class Sweep : public ::testing::Test {
  protected:
@@ -49,6 +85,11 @@ class Sweep : public ::testing::Test {
     g_mouseMessageApi.postMessage = RecordPost;
     g_posted.clear();
     g_afterPost = nullptr;
+    g_postsUntilWindowGoes = SIZE_MAX;
+    savedCursor_ = g_cursorApi;
+    g_cursorApi = {FakeGetCursorPos, FakeWindowFromPoint,          FakeClientToScreen, NoWindow,
+                   NoWindow,         FakeGetWindowThreadProcessId, FakeGetClientRect};
+    g_processId = kGameProcess;
     ProcessTableStore().CloseAll();
     g_cellPitch = 16;
     g_targetWindow = W;
@@ -57,6 +98,8 @@ class Sweep : public ::testing::Test {
   }
   void TearDown() override {
     g_mouseMessageApi = saved_;
+    g_cursorApi = savedCursor_;
+    g_processId = 0;
     ProcessTableStore().CloseAll();
   }
 
@@ -100,6 +143,7 @@ class Sweep : public ::testing::Test {
 
   TempFolder folder_{true};
   MouseMessageApi saved_;
+  CursorApi savedCursor_;
 };
 
 TEST_F(Sweep, ClickOrderDependsOnlyOnTheRecordCount) {
@@ -191,6 +235,62 @@ TEST_F(Sweep, StopsWhenTheStoreCannotRemoveTheRecord) {
   sweep.join();
   ASSERT_TRUE(finished) << "the sweep went on clicking the record it could not remove";
   EXPECT_EQ(ClickedColumns(), std::vector<int32_t>{3});
+  EXPECT_EQ(GetRecordCount(), 3);
+}
+
+// A press acts only with the mouse over the client area of the game the analysis found; anywhere
+// else it clicks nothing and leaves the table and the placement of a sweep still running alone.
+TEST_F(Sweep, PressActsOnlyOverTheAnalysedGamesClientArea) {
+  const struct {
+    const char* where;
+    HWND under;
+    POINT cursor;
+    bool acts;
+  } cases[] = {
+      {"the game's first cell", W, {120, 164}, true},
+      {"the last pixel of the game's client area", W, {299, 399}, true},
+      {"another program's window", kOtherWindow, {120, 164}, false},
+      {"no window", nullptr, {120, 164}, false},
+      {"the game's title bar", W, {120, 90}, false},
+      {"just right of the game's client area", W, {300, 164}, false},
+      {"just below the game's client area", W, {120, 400}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    MakeTable(Row(3));
+    g_posted.clear();
+    g_targetWindow = nullptr;  // as a sweep still running would have set them
+    g_firstCellX = 7;
+    g_firstCellY = 8;
+    g_underCursor = c.under;
+    g_cursor = c.cursor;
+    std::thread(AutoSweep).join();
+    if (c.acts) {
+      ASSERT_EQ(g_posted.size(), 9u);
+      // The last click is the first cell's, where the cursor is.
+      EXPECT_EQ(g_posted.back().window, W);
+      EXPECT_EQ(g_posted.back().x, c.cursor.x - 100);
+      EXPECT_EQ(g_posted.back().y, c.cursor.y - 100);
+      EXPECT_EQ(GetRecordCount(), 0);
+    } else {
+      EXPECT_TRUE(g_posted.empty());
+      EXPECT_EQ(GetRecordCount(), 3);
+      EXPECT_EQ(g_targetWindow.load(), nullptr);
+      EXPECT_EQ(g_firstCellX.load(), 7);
+      EXPECT_EQ(g_firstCellY.load(), 8);
+    }
+  }
+}
+
+TEST_F(Sweep, StopsPostingWhenTheGamesWindowHasGone) {
+  MakeTable(Row(5));
+  g_postsUntilWindowGoes = 3;  // the window goes after the first click
+  SweepOnNewThread();
+  std::vector<int32_t> tried;
+  for (const Posted& m : g_posted) {
+    if (tried.empty() || tried.back() != m.x) tried.push_back(m.x);
+  }
+  EXPECT_EQ(tried.size(), 2u) << "clicks went on after a post failed";
   EXPECT_EQ(GetRecordCount(), 3);
 }
 
