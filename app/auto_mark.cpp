@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "app/analysis.h"
-#include "app/cursor.h"
 #include "app/draw_text.h"
 #include "app/log.h"
 #include "app/working_table.h"
@@ -26,17 +24,11 @@ DWORD WINAPI AutoMarkThreadProc(LPVOID) {
 }
 
 void AutoMark() {
-  HWND window = nullptr;
-  ScreenPoint firstCell;
-  // Elsewhere the marks would land on another program. The placement stays as it is, so a
-  // press still running keeps its window.
-  if (!GetCursorOnProcessWindow(static_cast<DWORD>(g_processId.load()), &window, &firstCell)) {
+  // Elsewhere the marks would land on another program.
+  if (!PlaceAtCursorOnTheGame()) {
     AppendLogLine(kMarkNotOnGameLine);
     return;
   }
-  g_targetWindow = window;
-  g_firstCellX = firstCell.x;
-  g_firstCellY = firstCell.y;
 
   // Read once: records added or removed during this press do not change how many we visit.
   const int32_t count = GetRecordCount();

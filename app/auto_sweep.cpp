@@ -1,7 +1,5 @@
 #include "app/auto_sweep.h"
 
-#include "app/analysis.h"
-#include "app/cursor.h"
 #include "app/log.h"
 #include "app/main_window.h"
 #include "app/mouse_message.h"
@@ -49,17 +47,11 @@ DWORD WINAPI AutoSweepThreadProc(LPVOID) {
 }
 
 void AutoSweep() {
-  HWND window = nullptr;
-  ScreenPoint firstCell;
-  // Elsewhere the clicks would land on another program and use the table up. The placement
-  // stays as it is, so a sweep still running keeps its window.
-  if (!GetCursorOnProcessWindow(static_cast<DWORD>(g_processId.load()), &window, &firstCell)) {
+  // Elsewhere the clicks would land on another program and use the table up.
+  if (!PlaceAtCursorOnTheGame()) {
     AppendLogLine(kSweepNotOnGameLine);
     return;
   }
-  g_targetWindow = window;
-  g_firstCellX = firstCell.x;
-  g_firstCellY = firstCell.y;
   ClickSafeCells();
 }
 

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "app/analysis.h"
+#include "app/cursor.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/number.h"
 #include "platform/runtime/program.h"
@@ -52,6 +54,18 @@ bool MakeWorkingTableAfresh(DWORD* error) {
 }
 
 }  // namespace
+
+bool PlaceAtCursorOnTheGame() {
+  HWND window = nullptr;
+  ScreenPoint firstCell;
+  if (!GetCursorOnProcessWindow(static_cast<DWORD>(g_processId.load()), &window, &firstCell)) {
+    return false;
+  }
+  g_targetWindow = window;
+  g_firstCellX = firstCell.x;
+  g_firstCellY = firstCell.y;
+  return true;
+}
 
 ScreenPoint CellPoint(const SafeCell& cell) {
   // Sums are formed in double precision and truncated toward zero, as the store converts them.

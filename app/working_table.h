@@ -62,5 +62,10 @@ bool BeginAnalysisTurn();
 void EndAnalysisTurn();
 bool AnalysisRunning();
 
+// For F1 and F2, which act on the analysed game alone: when the cursor lies in the client area
+// of a window of that game, makes the window the target and the cursor the first cell's centre.
+// False otherwise, with the placement as it was, so a press still running keeps its window.
+bool PlaceAtCursorOnTheGame();
+
 // The cell's centre in the target window's client coordinates, from the globals as they are now.
 ScreenPoint CellPoint(const SafeCell& cell);
