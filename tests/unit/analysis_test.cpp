@@ -568,6 +568,31 @@ TEST_F(Analysis, ATableThatCannotBeEmptiedIsNeverActedOn) {
   EXPECT_TRUE(FileExists(SAFE_CELL_FILE));
 }
 
+// A walk that stops (here: the game has gone) over a table that another program keeps from
+// being emptied: the table is closed and deleted where the system lets it, so F1 and F2 find
+// no record; the next analysis, once the file is free, starts afresh.
+TEST_F(Analysis, AStoppedWalkWhoseTableCannotBeEmptiedLeavesNothingToActOn) {
+  const GameAddress base = LayBoard(memory_, 9, 9, [](int, int) { return kSafe; });
+  std::unique_ptr<HeldFileView> view;
+  {
+    WalkWatch* watching = nullptr;
+    WalkWatch watch([&](int32_t records) {
+      if (records != 6) return;
+      view = std::make_unique<HeldFileView>(GetCurrentProcessId(), SAFE_CELL_FILE);
+      watching->FailReads();
+    });
+    watching = &watch;
+    AnalyseBoard(kOwnProcess, base, 9, 9);
+  }
+  ASSERT_TRUE(view != nullptr && view->valid());
+  EXPECT_EQ(GetRecordCount(), 0);
+  EXPECT_TRUE(g_recordingHotkeys.registered.empty());
+
+  view.reset();
+  AnalyseBoard(kOwnProcess, base, 9, 9);
+  EXPECT_EQ(Records().size(), 81u);
+}
+
 // WM_APP: a click on "一键扫雷", analysing the 4 x 4 board at lParam; WM_APP + 1: the end of
 // the sweep that a press runs.
 LRESULT CALLBACK ClickOrSweepEnd(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
