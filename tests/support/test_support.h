@@ -25,8 +25,11 @@ class TempFolder {
   std::string previousDirectory_;
 };
 
-// Polls the condition until it holds or the deadline passes; true when it held.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+// Polls the condition until it holds or the deadline passes; true when it held. The default
+// deadline is no speed target: it leaves room for a machine several times slower than ours (an
+// emulated one runs the suite about five times slower, and a whole 720-cell analysis there
+// takes over ten seconds).
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 30000);
 
 // The folder that holds the running test executable (zorvane.exe and winmine.exe lie there).
 std::string ExecutableFolder();
