@@ -38,7 +38,8 @@ bool PressesRunning() {
 // How long to let window messages run between two tries at the table file.
 constexpr int32_t kTableRetryStepMs = 50;
 
-bool MakeWorkingTableAfresh(DWORD* error) {
+// ERROR_SUCCESS, or the error of the last try.
+DWORD MakeWorkingTableAfresh() {
   const DWORD start = GetTickCount();
   bool deleted = false;
   for (;;) {
@@ -46,9 +47,9 @@ bool MakeWorkingTableAfresh(DWORD* error) {
     // The store holds the file from the very open that creates it, unshared, so one that
     // another program holds (or a folder of that name) fails here instead of being written to
     // beside it.
-    if (CreateAndOpenTable(SAFE_CELL_TABLE, SafeCellFieldList())) return true;
-    *error = GetLastError();
-    if (!HoldMayEnd(*error, deleted) || GetTickCount() - start >= kTableRetryMs) return false;
+    if (CreateAndOpenTable(SAFE_CELL_TABLE, SafeCellFieldList())) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    if (!HoldMayEnd(error, deleted) || GetTickCount() - start >= kTableRetryMs) return error;
     ProcessEventsFor(kTableRetryStepMs);
   }
 }
@@ -108,9 +109,9 @@ DWORD PrepareWorkingTable() {
     // It holds records it will not let go: it is made afresh.
     CloseAllTables();
   }
-  DWORD error = ERROR_SUCCESS;
-  g_workingTableOpen = MakeWorkingTableAfresh(&error);
-  return g_workingTableOpen ? ERROR_SUCCESS : error;
+  const DWORD error = MakeWorkingTableAfresh();
+  g_workingTableOpen = error == ERROR_SUCCESS;
+  return error;
 }
 
 bool BeginPressTurn() {

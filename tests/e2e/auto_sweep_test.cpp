@@ -16,16 +16,13 @@
 
 namespace {
 
-// Posted after a press to tell when the game has handled everything posted before it.
-constexpr LoggedMessage kMarker = {WM_MOUSEMOVE, MK_MBUTTON, 0x00010001};
-
 LPARAM ClientLParam(int32_t x, int32_t y) { return MAKELPARAM(x, y); }
 
-// The game's log without what the real cursor causes by itself: moves with no button held,
+// The messages without what the real cursor causes by itself: moves with no button held,
 // hover and leave.
-std::vector<LoggedMessage> Posted(const GameDriver& game) {
+std::vector<LoggedMessage> Posted(const std::vector<LoggedMessage>& messages) {
   std::vector<LoggedMessage> posted;
-  for (const auto& m : game.Messages()) {
+  for (const auto& m : messages) {
     if (m.message == WM_MOUSEMOVE && m.wParam == 0) continue;
     if (m.message == WM_MOUSEHOVER || m.message == WM_MOUSELEAVE) continue;
     posted.push_back(m);
@@ -93,16 +90,11 @@ class AutoSweepOnGame : public ::testing::Test {
               "分析完成\r\n自动扫雷完毕.");
   }
 
-  // Everything posted before this call has reached the game once the marker has.
+  // What was posted to the game before this call, once the game has handled all of it.
   static std::vector<LoggedMessage> PostedAfterMarker(const GameDriver& game) {
-    PostMessageA(game.Window(), kMarker.message, kMarker.wParam, kMarker.lParam);
-    std::vector<LoggedMessage> posted;
-    EXPECT_TRUE(WaitFor([&] {
-      posted = Posted(game);
-      return !posted.empty() && posted.back() == kMarker;
-    }));
-    if (!posted.empty()) posted.pop_back();
-    return posted;
+    std::vector<LoggedMessage> messages;
+    EXPECT_TRUE(game.MessagesBeforeMarker(&messages));
+    return Posted(messages);
   }
 
   TempFolder folder_{true};

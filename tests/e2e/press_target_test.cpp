@@ -20,9 +20,6 @@ const char kSweepNotOnGameLine[] =
 const char kMarkNotOnGameLine[] =
     "自动标记未进行:鼠标不在所分析的扫雷窗口上,请将鼠标放在雷区第一格中间后再按F2.";
 
-// Posted to a game to tell when it has handled everything posted to it before.
-constexpr LoggedMessage kMarker = {WM_MOUSEMOVE, MK_MBUTTON, 0x00010001};
-
 // The analysed game, another copy of the game run as "other.exe" to its right, and the program
 // after an analysis that found the first.
 class PressTarget : public ::testing::Test {
@@ -61,12 +58,8 @@ class PressTarget : public ::testing::Test {
   // The other game took no click: once the marker has reached it, nothing posted before can
   // still be on its way.
   void ExpectOtherGameUntouched() {
-    PostMessageA(other_->Window(), kMarker.message, kMarker.wParam, kMarker.lParam);
     std::vector<LoggedMessage> messages;
-    ASSERT_TRUE(WaitFor([&] {
-      messages = other_->Messages();
-      return !messages.empty() && messages.back() == kMarker;
-    }));
+    ASSERT_TRUE(other_->MessagesBeforeMarker(&messages));
     int buttonMessages = 0;
     for (const LoggedMessage& m : messages) {
       buttonMessages += m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP;
@@ -112,22 +105,12 @@ TEST_F(PressTarget, F1OverAnotherGameClicksNothing) {
 TEST_F(PressTarget, F1OverTheProgramsOwnButtonStartsNoAnalysis) {
   RECT rect = {};
   GetWindowRect(app_.MainControl("超级按钮EX1"), &rect);
-  const POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  // Placed once the display's own answer is the button, as the game driver places it on a cell.
-  DWORD moved = GetTickCount();
-  SetCursorPos(centre.x, centre.y);
-  ASSERT_TRUE(WaitFor([&] {
-    POINT now = {};
-    GetCursorPos(&now);
-    if (now.x != centre.x || now.y != centre.y) {
-      moved = GetTickCount();
-      SetCursorPos(centre.x, centre.y);
-      return false;
-    }
-    DWORD owner = 0;
-    GetWindowThreadProcessId(WindowFromPoint(now), &owner);
-    return GetTickCount() - moved > 150 && owner == app_.processId();
-  }));
+  ASSERT_TRUE(PlaceCursorAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+                            [this](HWND under) {
+                              DWORD owner = 0;
+                              GetWindowThreadProcessId(under, &owner);
+                              return owner == app_.processId();
+                            }));
   PressExpecting(VK_F1, kSweepNotOnGameLine);
   // The sweep's line below comes right after the refusal: no analysis ran in between.
   ExpectTheGameStillSwept();

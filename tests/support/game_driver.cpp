@@ -1,5 +1,6 @@
 #include "tests/support/game_driver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -81,25 +82,9 @@ ScreenPoint GameDriver::CellScreen(int32_t x, int32_t y) const {
   return {p.x, p.y};
 }
 
-// Wine answers with the position it was last told for 100 ms after a move, and with where
-// the display has the pointer after that; under load the display can lag behind, and a
-// program that reads the cursor then sees the old place. The cursor is placed once the
-// display's own answer is the cell.
 bool GameDriver::PlaceCursorOnCell(int32_t x, int32_t y) const {
-  constexpr DWORD kTold = 150;  // past Wine's 100 ms
   const ScreenPoint cell = CellScreen(x, y);
-  DWORD moved = GetTickCount();
-  SetCursorPos(cell.x, cell.y);
-  return WaitFor([&] {
-    POINT now = {};
-    GetCursorPos(&now);
-    if (now.x != cell.x || now.y != cell.y) {
-      moved = GetTickCount();
-      SetCursorPos(cell.x, cell.y);
-      return false;
-    }
-    return GetTickCount() - moved > kTold && WindowFromPoint(now) == window_;
-  });
+  return PlaceCursorAt({cell.x, cell.y}, [this](HWND under) { return under == window_; });
 }
 
 std::vector<LoggedMessage> GameDriver::Messages() const {
@@ -115,6 +100,27 @@ std::vector<LoggedMessage> GameDriver::Messages() const {
                         strtoull(lParam.c_str(), nullptr, 16)});
   }
   return messages;
+}
+
+bool GameDriver::MessagesBeforeMarker(std::vector<LoggedMessage>* before) const {
+  const LoggedMessage marker = {WM_MOUSEMOVE, MK_MBUTTON, 0x00010001};
+  const auto markers = [&marker](const std::vector<LoggedMessage>& messages) {
+    return std::count(messages.begin(), messages.end(), marker);
+  };
+  const auto earlier = markers(Messages());
+  PostMessageA(window_, marker.message, marker.wParam, marker.lParam);
+  std::vector<LoggedMessage> messages;
+  const bool arrived = WaitFor([&] {
+    messages = Messages();
+    return markers(messages) > earlier;
+  });
+  if (arrived) {
+    // Up to the newest marker, which is the one just posted.
+    messages.erase(std::find_end(messages.begin(), messages.end(), &marker, &marker + 1),
+                   messages.end());
+  }
+  *before = messages;
+  return arrived;
 }
 
 int32_t GameDriver::ReadInt(uint32_t address) const {

@@ -88,6 +88,10 @@ class GameDriver {
 
   // Every mouse message logged so far, in order of arrival.
   std::vector<LoggedMessage> Messages() const;
+  // Posts a marker and waits until the game has logged it: everything posted to the game
+  // before has been handled then. Gives the messages logged before the marker; false when it
+  // did not arrive in time (all messages so far are given then).
+  bool MessagesBeforeMarker(std::vector<LoggedMessage>* before) const;
 
   // Read straight from the game's memory; 0 when the read fails.
   int32_t ReadInt(uint32_t address) const;

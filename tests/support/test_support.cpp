@@ -163,6 +163,26 @@ void HeldFileView::Close() {
   mapping_.reset();
 }
 
+// Wine answers with the position it was last told for 100 ms after a move, and with where
+// the display has the pointer after that; under load the display can lag behind, and a
+// program that reads the cursor then sees the old place. The cursor is placed once the
+// display's own answer is the point.
+bool PlaceCursorAt(POINT point, const std::function<bool(HWND under)>& isTarget) {
+  constexpr DWORD kTold = 150;  // past Wine's 100 ms
+  DWORD moved = GetTickCount();
+  SetCursorPos(point.x, point.y);
+  return WaitFor([&] {
+    POINT now = {};
+    GetCursorPos(&now);
+    if (now.x != point.x || now.y != point.y) {
+      moved = GetTickCount();
+      SetCursorPos(point.x, point.y);
+      return false;
+    }
+    return GetTickCount() - moved > kTold && isTarget(WindowFromPoint(now));
+  });
+}
+
 RECT WindowRect(HWND window) {
   RECT rect = {};
   GetWindowRect(window, &rect);

@@ -74,6 +74,10 @@ HWND CreateMessageWindow(const char* className, WNDPROC procedure);
 // The window's rectangle on the screen.
 RECT WindowRect(HWND window);
 
+// Puts the cursor on the screen point and waits until it stays there, over a window that
+// isTarget accepts; false when it would not.
+bool PlaceCursorAt(POINT point, const std::function<bool(HWND under)>& isTarget);
+
 // A point of the control that the covering window leaves free; false when it covers it all.
 bool FreePoint(HWND control, HWND cover, POINT* point);
 
