@@ -6,7 +6,10 @@
 
 namespace {
 
-constexpr DWORD kSendTimeoutMs = 5000;
+// How long a text read or written across the process boundary may wait for the program. A
+// program starved of the processor (an emulated machine under load) can leave its messages for
+// seconds, and Wine then takes it for hung: such a read must wait, not give an empty text.
+constexpr DWORD kSendTimeoutMs = 30000;
 
 struct WindowSearch {
   DWORD processId;
@@ -150,14 +153,13 @@ void AppDriver::PressKey(WORD virtualKey) {
 
 std::string AppDriver::Text(HWND window) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
-                           &length)) {
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &length)) {
     return {};
   }
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   DWORD_PTR got = 0;
   SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
-                      SMTO_ABORTIFHUNG, kSendTimeoutMs, &got);
+                      SMTO_NORMAL, kSendTimeoutMs, &got);
   text.resize(static_cast<size_t>(got));
   return WideToGbk(text);
 }
@@ -187,8 +189,8 @@ HWND AppDriver::ChildWithText(HWND window, const std::string& text) {
 void AppDriver::SetText(HWND window, const std::string& text) {
   const std::wstring wide = GbkToWide(text);
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()),
-                      SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+  SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL,
+                      kSendTimeoutMs, &result);
 }
 
 bool AppDriver::WaitForExit(DWORD timeoutMs, DWORD* exitCode) const {
