@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/analysis.h"
+#include "app/analysed_game.h"
 #include "app/cursor.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/number.h"

@@ -1,3 +1,4 @@
+#include "app/analysed_game.h"
 #include "app/auto_mark.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   const Cells unmarked = {{2, 1}, {5, 5}};
   FillTable(marked);
   g_cellPitch = 16;
-  g_processId = static_cast<ProcessId>(game.ProcessId());
+  HoldAnalysedGame(static_cast<ProcessId>(game.ProcessId()), nullptr);
   ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
 
   ExpectNoMarks(game.Window(), marked);
@@ -147,7 +148,7 @@ TEST(AutoMarkOnTheGame, MarksOutlastTheGamesClock) {
   const Cells marked = {{1, 1}, {5, 5}, {9, 9}};
   FillTable(marked);
   g_cellPitch = 16;
-  g_processId = static_cast<ProcessId>(game.ProcessId());
+  HoldAnalysedGame(static_cast<ProcessId>(game.ProcessId()), nullptr);
   ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
   Press();
   ExpectMarks(game.Window(), marked);
@@ -172,7 +173,7 @@ TEST(AutoMarkOnTheGame, EndsWithItsLogLineAndLeavesTheAnalysisButtonAlone) {
   FillTable({{1, 1}});
   GameDriver game;
   ASSERT_TRUE(game.Started());
-  g_processId = static_cast<ProcessId>(game.ProcessId());
+  HoldAnalysedGame(static_cast<ProcessId>(game.ProcessId()), nullptr);
   SetForegroundWindow(game.Window());
   ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
 
