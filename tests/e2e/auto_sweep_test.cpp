@@ -1,10 +1,10 @@
-#include "app/analysed_game.h"
 #include "app/auto_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/analysed_game.h"
 #include "app/analysis.h"
 #include "app/cursor.h"
 #include "app/main_window.h"
