@@ -37,39 +37,47 @@ void ExpectANewGameSwept(const AppDriver& app) {
       WaitFor([&] { return game.ReadInt(game_layout::kStatusAddress) == game_layout::kWon; }));
 }
 
-TEST(GameEnd, KilledGameIsToldAndTheNextGameIsAnalysedAndSwept) {
-  auto game = std::make_unique<GameDriver>();
-  ASSERT_TRUE(game->Started());
-  AppDriver app;
-  ASSERT_TRUE(app.Start());
-  ASSERT_TRUE(Analyse(app)) << app.Log();
-  const std::string log = app.Log();
+// The program, after an analysis of a game.
+class GameEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game_->Started());
+    ASSERT_TRUE(app_.Start());
+    ASSERT_TRUE(Analyse(app_)) << app_.Log();
+  }
 
-  game->Kill();
-  ASSERT_TRUE(LogGained(app, log, kGameEndedLine)) << app.Log();
-  EXPECT_TRUE(ButtonEnabled(app));
-  EXPECT_TRUE(Records(app).empty());
-  game.reset();
-  ExpectANewGameSwept(app);
-}
+  std::unique_ptr<GameDriver> game_ = std::make_unique<GameDriver>();
+  AppDriver app_;
+};
 
-TEST(GameEnd, GameClosedAfterF2IsToldAndTheNextGameIsAnalysedAndSwept) {
-  auto game = std::make_unique<GameDriver>();
-  ASSERT_TRUE(game->Started());
-  AppDriver app;
-  ASSERT_TRUE(app.Start());
-  ASSERT_TRUE(Analyse(app)) << app.Log();
-  std::string log = app.Log();
-  PressWithCursorOnFirstCell(*game, VK_F2);
-  ASSERT_TRUE(LogGained(app, log, kMarkDoneLine)) << app.Log();
-  log = app.Log();
-
-  PostMessageW(game->Window(), WM_CLOSE, 0, 0);
-  ASSERT_TRUE(LogGained(app, log, kGameEndedLine)) << app.Log();
-  EXPECT_TRUE(ButtonEnabled(app));
-  EXPECT_TRUE(Records(app).empty());
-  game.reset();
-  ExpectANewGameSwept(app);
+// Killed, or closed by its user after F2, the game's end is told on its own, its records are
+// let go, and the program takes a new game as if it had just started.
+TEST_F(GameEnd, IsToldAndTheNextGameIsAnalysedAndSwept) {
+  const struct {
+    const char* how;
+    void (*end)(GameDriver& game);
+  } ends[] = {
+      {"killed", [](GameDriver& game) { game.Kill(); }},
+      {"closed after F2",
+       [](GameDriver& game) { PostMessageW(game.Window(), WM_CLOSE, 0, 0); }},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.how);
+    if (game_ == nullptr) {  // the one the case before swept
+      game_ = std::make_unique<GameDriver>();
+      ASSERT_TRUE(game_->Started());
+      ASSERT_TRUE(Analyse(app_)) << app_.Log();
+    }
+    PressWithCursorOnFirstCell(*game_, VK_F2);
+    ASSERT_TRUE(LogGained(app_, app_.Log(), kMarkDoneLine)) << app_.Log();
+    const std::string log = app_.Log();
+    end.end(*game_);
+    ASSERT_TRUE(LogGained(app_, log, kGameEndedLine)) << app_.Log();
+    EXPECT_TRUE(ButtonEnabled(app_));
+    EXPECT_TRUE(Records(app_).empty());
+    game_.reset();
+    ExpectANewGameSwept(app_);
+  }
 }
 
 DWORD WINAPI EndAtOnce(LPVOID) { return 0; }
@@ -126,16 +134,11 @@ void ClickInPlace(HWND button) {
 // The process that the system starts after the analysed game has ended, given its id where
 // the system can be brought to it: nothing of the program's reaches it, neither "时间归零" nor
 // F1's clicks, whatever id it has.
-TEST(GameEnd, AProcessGivenTheEndedGamesIdIsNeverWrittenOrClicked) {
-  auto game = std::make_unique<GameDriver>();
-  ASSERT_TRUE(game->Started());
-  AppDriver app;
-  ASSERT_TRUE(app.Start());
-  ASSERT_TRUE(Analyse(app)) << app.Log();
-  const std::string log = app.Log();
-  const DWORD gameId = game->ProcessId();
-  game->Kill();
-  EXPECT_TRUE(LogGained(app, log, kGameEndedLine)) << app.Log();
+TEST_F(GameEnd, AProcessGivenTheEndedGamesIdIsNeverWrittenOrClicked) {
+  const std::string log = app_.Log();
+  const DWORD gameId = game_->ProcessId();
+  game_->Kill();
+  EXPECT_TRUE(LogGained(app_, log, kGameEndedLine)) << app_.Log();
 
   TempFolder folder;
   GameOptions options;
@@ -169,11 +172,11 @@ TEST(GameEnd, AProcessGivenTheEndedGamesIdIsNeverWrittenOrClicked) {
       [&] { return other->ReadInt(game_layout::kTimerAddress) >= 2; }, 10000));
   const int32_t timer = other->ReadInt(game_layout::kTimerAddress);
   PressWithCursorOnFirstCell(*other, VK_F1);
-  const std::string beforeReset = app.Log();
-  ClickInPlace(app.MainControl("超级按钮EX2"));
-  ASSERT_TRUE(WaitFor([&] { return app.Log().size() > beforeReset.size(); })) << app.Log();
-  EXPECT_EQ(app.Log().find(kTimerResetLine, log.size()), std::string::npos) << app.Log();
-  EXPECT_EQ(app.Log().find(kSweepDoneLine, log.size()), std::string::npos) << app.Log();
+  const std::string beforeReset = app_.Log();
+  ClickInPlace(app_.MainControl("超级按钮EX2"));
+  ASSERT_TRUE(WaitFor([&] { return app_.Log().size() > beforeReset.size(); })) << app_.Log();
+  EXPECT_EQ(app_.Log().find(kTimerResetLine, log.size()), std::string::npos) << app_.Log();
+  EXPECT_EQ(app_.Log().find(kSweepDoneLine, log.size()), std::string::npos) << app_.Log();
   EXPECT_GE(other->ReadInt(game_layout::kTimerAddress), timer);
 
   std::vector<LoggedMessage> messages;
