@@ -102,8 +102,6 @@ void DiscardWorkingTableRecords() {
   if (!g_workingTableOpen || EmptyWorkingTable()) return;
   CloseAllTables();
   g_workingTableOpen = false;
-  // Closed, its records would still be there for the next copy of the program to take.
-  RemoveFile(SAFE_CELL_FILE);
 }
 
 DWORD PrepareWorkingTable() {

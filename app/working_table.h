@@ -26,7 +26,9 @@ extern std::atomic<int32_t> g_firstCellY;
 bool EmptyWorkingTable();
 
 // Leaves no record for F1 or F2 to act on: empties the table, or, when it cannot be emptied,
-// closes and deletes it, so that the next analysis makes it afresh.
+// closes it, so that the next analysis makes it afresh. The file keeps what it held, as it does
+// after every analysis: nothing reads it but the table open here, and every analysis deletes it
+// and makes it anew.
 void DiscardWorkingTableRecords();
 
 // How long another program's brief hold on "link.EDB" (a virus scanner, an indexer, a sync
