@@ -570,8 +570,8 @@ TEST_F(Analysis, ATableThatCannotBeEmptiedIsNeverActedOn) {
 }
 
 // A walk that stops (here: the game has gone) over a table that another program keeps from
-// being emptied: the table is closed and deleted where the system lets it, so F1 and F2 find
-// no record; the next analysis, once the file is free, starts afresh.
+// being emptied: the table is closed, so F1 and F2 find no record; the next analysis, once the
+// file is free, starts afresh.
 TEST_F(Analysis, AStoppedWalkWhoseTableCannotBeEmptiedLeavesNothingToActOn) {
   const GameAddress base = LayBoard(memory_, 9, 9, [](int, int) { return kSafe; });
   std::unique_ptr<HeldFileView> view;
