@@ -282,10 +282,10 @@ TEST(TableFailures, DiskFullAtTheFirstAnalysisIsTold) {
 
 // The program run from a folder it may not write to (scripts/test, as root, mounts a read-only
 // view of a folder and names both in ZORVANE_READ_ONLY_VIEW and ZORVANE_READ_ONLY_SOURCE): the
-// line names the missing permission at once, well within the wait for another program's hold,
-// also where an old "link.EDB" lies there (whose delete Wine says succeeded), and no record is
-// kept.
-TEST(TableFailures, FolderWithoutWritePermissionIsToldAtOnce) {
+// line names the missing permission (not another program's hold), also where an old "link.EDB"
+// lies there (whose delete Wine says succeeded), and no record is kept. That nothing is waited
+// for then is counted in working_table_test.
+TEST(TableFailures, FolderWithoutWritePermissionIsTold) {
   const std::string view = FolderFromEnvironment("ZORVANE_READ_ONLY_VIEW");
   const std::string source = FolderFromEnvironment("ZORVANE_READ_ONLY_SOURCE");
   if (view.empty() || source.empty()) {
@@ -306,9 +306,7 @@ TEST(TableFailures, FolderWithoutWritePermissionIsToldAtOnce) {
     app.RunExeAt(view + "\\" + own + "\\zorvane.exe");
     ASSERT_TRUE(app.Start());
 
-    const DWORD start = GetTickCount();
     ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, TableNotReadyLine(kNoPermission)})) << app.Log();
-    EXPECT_LT(GetTickCount() - start, kTableRetryMs);
     EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
     EXPECT_TRUE(KeyIsFree(VK_F1));
     EXPECT_EQ(ReadWholeFile(folder + "\\link.EDB"), old != nullptr ? old : "");
