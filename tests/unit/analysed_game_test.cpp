@@ -68,11 +68,6 @@ class AnalysedGame : public ::testing::Test {
     g_analysedGameApi = saved_;
   }
 
-  // The wait's callback as the system runs it, then the UI thread's messages.
-  static void Fire(PVOID context) {
-    g_callback(context, FALSE);
-    WaitFor([] { return false; }, 100);
-  }
 
   AnalysedGameApi saved_{};
 };
@@ -112,9 +107,12 @@ TEST_F(AnalysedGame, EndedOnlyWhenItsProcessHasEndedOrCouldNotBeHeld) {
 TEST_F(AnalysedGame, TheEndIsNoticedOnTheUiThreadForTheGameHeldOnly) {
   HoldAnalysedGame(7, Noticed);
   HoldAnalysedGame(9, Noticed);
-  Fire(g_contexts[0]);  // a notice of the first game, late
-  EXPECT_EQ(g_noticed, 0);
-  Fire(g_contexts[1]);
+  // The waits' callbacks as the system runs them: a late one of the first game, then the
+  // second's. Their notices reach the UI thread in this order.
+  g_callback(g_contexts[0], FALSE);
+  g_callback(g_contexts[1], FALSE);
+  EXPECT_EQ(g_noticed, 0) << "told off the UI thread";
+  ASSERT_TRUE(WaitFor([] { return g_noticed >= 1; }));
   EXPECT_EQ(g_noticed, 1);
 }
 
