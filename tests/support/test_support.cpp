@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -205,16 +206,36 @@ bool PlaceCursorAt(POINT point, const std::function<bool(HWND under)>& isTarget)
   constexpr DWORD kTold = 150;  // past Wine's 100 ms
   DWORD moved = GetTickCount();
   SetCursorPos(point.x, point.y);
-  return WaitFor([&] {
-    POINT now = {};
-    GetCursorPos(&now);
-    if (now.x != point.x || now.y != point.y) {
-      moved = GetTickCount();
-      SetCursorPos(point.x, point.y);
-      return false;
-    }
-    return GetTickCount() - moved > kTold && isTarget(WindowFromPoint(now));
-  });
+  POINT now = {};
+  HWND under = nullptr;
+  if (WaitFor([&] {
+        GetCursorPos(&now);
+        under = nullptr;
+        if (now.x != point.x || now.y != point.y) {
+          moved = GetTickCount();
+          SetCursorPos(point.x, point.y);
+          return false;
+        }
+        under = WindowFromPoint(now);
+        return GetTickCount() - moved > kTold && isTarget(under);
+      })) {
+    return true;
+  }
+  // What stood in the way, for the failure that follows.
+  char className[64] = {};
+  GetClassNameA(under, className, sizeof className);
+  DWORD owner = 0;
+  GUITHREADINFO thread = {};
+  thread.cbSize = sizeof thread;
+  GetGUIThreadInfo(GetWindowThreadProcessId(under, &owner), &thread);
+  const RECT rect = WindowRect(under);
+  fprintf(stderr,
+          "PlaceCursorAt: the cursor would not stay at (%ld, %ld): last at (%ld, %ld), over window "
+          "%p (class \"%s\", process %lu, at %ld,%ld-%ld,%ld; its thread's capture %p, flags %lx)\n",
+          point.x, point.y, now.x, now.y, static_cast<void*>(under), className, owner, rect.left,
+          rect.top, rect.right, rect.bottom, static_cast<void*>(thread.hwndCapture),
+          thread.flags);
+  return false;
 }
 
 RECT WindowRect(HWND window) {
