@@ -171,6 +171,8 @@ TEST(AnalysisFailures, F1DuringAnAnalysisLeavesTheTableAlone) {
   HWND aboutWindow = app.WaitForWindow("关于...");
   ASSERT_NE(aboutWindow, nullptr);
   EXPECT_TRUE(KeyIsFree(VK_F1));
+  // Where F1 would act, so that only the analysis keeps it from the half-filled table.
+  ASSERT_TRUE(game->PlaceCursorOnCell(1, 1));
   // One queue: the WM_HOTKEY is dispatched inside the wait, before the close ends it.
   PostMessageW(app.main(), WM_HOTKEY, 1, MAKELPARAM(0, VK_F1));
   PostMessageW(aboutWindow, WM_CLOSE, 0, 0);

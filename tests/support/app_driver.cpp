@@ -1,5 +1,6 @@
 #include "tests/support/app_driver.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/runtime/wide_text.h"
@@ -8,8 +9,10 @@ namespace {
 
 // How long a text read or written across the process boundary may wait for the program. A
 // program starved of the processor (an emulated machine under load) can leave its messages for
-// seconds, and Wine then takes it for hung: such a read must wait, not give an empty text.
-constexpr DWORD kSendTimeoutMs = 30000;
+// seconds, and Wine then takes it for hung: such a read must wait, not give an empty text. A
+// hung program's reads still end inside the waits' budget (WaitTimeLeft); never 0, which would
+// not wait at all.
+DWORD SendTimeoutMs() { return std::max<DWORD>(WaitTimeLeft(30000), 1); }
 
 struct WindowSearch {
   DWORD processId;
@@ -153,13 +156,13 @@ void AppDriver::PressKey(WORD virtualKey) {
 
 std::string AppDriver::Text(HWND window) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &length)) {
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, SendTimeoutMs(), &length)) {
     return {};
   }
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   DWORD_PTR got = 0;
   SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
-                      SMTO_NORMAL, kSendTimeoutMs, &got);
+                      SMTO_NORMAL, SendTimeoutMs(), &got);
   text.resize(static_cast<size_t>(got));
   return WideToGbk(text);
 }
@@ -190,11 +193,12 @@ void AppDriver::SetText(HWND window, const std::string& text) {
   const std::wstring wide = GbkToWide(text);
   DWORD_PTR result = 0;
   SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL,
-                      kSendTimeoutMs, &result);
+                      SendTimeoutMs(), &result);
 }
 
 bool AppDriver::WaitForExit(DWORD timeoutMs, DWORD* exitCode) const {
-  if (process_ == nullptr || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) {
+  if (process_ == nullptr ||
+      !WaitFor([&] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, timeoutMs)) {
     return false;
   }
   GetExitCodeProcess(process_, exitCode);

@@ -1,6 +1,7 @@
 #include "tests/support/game_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -57,18 +58,27 @@ GameDriver::GameDriver(const GameOptions& options) : logPath_(folder_.File("mess
   PROCESS_INFORMATION info = {};
   if (!CreateProcessW(GbkToWide(executable).c_str(), &wideCommandLine[0], nullptr, nullptr,
                       FALSE, 0, nullptr, GbkToWide(folder_.path()).c_str(), &startup, &info)) {
+    fprintf(stderr, "GameDriver: %s did not start, error %lu\n", executable.c_str(),
+            GetLastError());
     return;
   }
   CloseHandle(info.hThread);
   process_.reset(info.hProcess);
   processId_ = info.dwProcessId;
   WindowSearch search = {processId_, nullptr};
+  const DWORD began = GetTickCount();
   WaitFor([&] {
     EnumWindows(FindGameWindow, reinterpret_cast<LPARAM>(&search));
     return search.found != nullptr ||
            WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0;
   });
   window_ = search.found;
+  if (window_ == nullptr) {
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process_.get(), &exitCode);
+    fprintf(stderr, "GameDriver: no window of the game after %lu ms; its exit code %lu%s\n",
+            GetTickCount() - began, exitCode, exitCode == STILL_ACTIVE ? " (still running)" : "");
+  }
 }
 
 GameDriver::~GameDriver() { Kill(); }

@@ -61,10 +61,11 @@ bool ButtonEnabled(const AppDriver& app) {
 }
 
 void PressWithCursorOnFirstCell(const GameDriver& game, WORD key) {
-  if (game.PlaceCursorOnCell(1, 1))
+  if (game.PlaceCursorOnCell(1, 1)) {
     AppDriver::PressKey(key);
-  else
+  } else {
     ADD_FAILURE() << "the cursor could not be placed on the game's first cell";
+  }
 }
 
 GameOptions LongWalk() {

@@ -1,9 +1,12 @@
 #include "tests/support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -68,11 +71,36 @@ TempFolder::~TempFolder() {
   RemoveTree(path_);
 }
 
+namespace {
+
+const DWORD g_executableStart = GetTickCount();
+
+// The budget that CTest names, in seconds; INFINITE where it names none.
+DWORD WaitBudgetMs() {
+  static const DWORD budget = [] {
+    char value[16] = {};
+    const DWORD length = GetEnvironmentVariableA("ZORVANE_WAIT_BUDGET", value, sizeof value);
+    if (length == 0 || length >= sizeof value) return DWORD{INFINITE};
+    return static_cast<DWORD>(strtoul(value, nullptr, 10)) * 1000;
+  }();
+  return budget;
+}
+
+}  // namespace
+
+DWORD WaitTimeLeft(DWORD wantedMs) {
+  const DWORD budget = WaitBudgetMs();
+  if (budget == INFINITE) return wantedMs;
+  const DWORD spent = GetTickCount() - g_executableStart;
+  return std::min(wantedMs, spent < budget ? budget - spent : 0);
+}
+
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
+  const DWORD allowed = WaitTimeLeft(timeoutMs);
   for (;;) {
     if (condition()) return true;
-    if (GetTickCount() - start > timeoutMs) return condition();
+    if (GetTickCount() - start > allowed) break;
     // Keep this thread's own windows alive while we wait.
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -81,6 +109,13 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
     }
     Sleep(10);
   }
+  if (condition()) return true;
+  if (allowed < timeoutMs) {
+    ADD_FAILURE() << "a wait of " << timeoutMs << " ms was cut short after " << allowed
+                  << " ms: this test executable's waits have had the " << WaitBudgetMs() / 1000
+                  << " s that ZORVANE_WAIT_BUDGET gives them, inside CTest's time-out";
+  }
+  return false;
 }
 
 std::string ExecutableFolder() {
@@ -171,16 +206,36 @@ bool PlaceCursorAt(POINT point, const std::function<bool(HWND under)>& isTarget)
   constexpr DWORD kTold = 150;  // past Wine's 100 ms
   DWORD moved = GetTickCount();
   SetCursorPos(point.x, point.y);
-  return WaitFor([&] {
-    POINT now = {};
-    GetCursorPos(&now);
-    if (now.x != point.x || now.y != point.y) {
-      moved = GetTickCount();
-      SetCursorPos(point.x, point.y);
-      return false;
-    }
-    return GetTickCount() - moved > kTold && isTarget(WindowFromPoint(now));
-  });
+  POINT now = {};
+  HWND under = nullptr;
+  if (WaitFor([&] {
+        GetCursorPos(&now);
+        under = nullptr;
+        if (now.x != point.x || now.y != point.y) {
+          moved = GetTickCount();
+          SetCursorPos(point.x, point.y);
+          return false;
+        }
+        under = WindowFromPoint(now);
+        return GetTickCount() - moved > kTold && isTarget(under);
+      })) {
+    return true;
+  }
+  // What stood in the way, for the failure that follows.
+  char className[64] = {};
+  GetClassNameA(under, className, sizeof className);
+  DWORD owner = 0;
+  GUITHREADINFO thread = {};
+  thread.cbSize = sizeof thread;
+  GetGUIThreadInfo(GetWindowThreadProcessId(under, &owner), &thread);
+  const RECT rect = WindowRect(under);
+  fprintf(stderr,
+          "PlaceCursorAt: the cursor would not stay at (%ld, %ld): last at (%ld, %ld), over window "
+          "%p (class \"%s\", process %lu, at %ld,%ld-%ld,%ld; its thread's capture %p, flags %lx)\n",
+          point.x, point.y, now.x, now.y, static_cast<void*>(under), className, owner, rect.left,
+          rect.top, rect.right, rect.bottom, static_cast<void*>(thread.hwndCapture),
+          thread.flags);
+  return false;
 }
 
 RECT WindowRect(HWND window) {

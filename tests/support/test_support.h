@@ -29,7 +29,16 @@ class TempFolder {
 // deadline is no speed target: it leaves room for a machine several times slower than ours (an
 // emulated one runs the suite about five times slower, and a whole 720-cell analysis there
 // takes over ten seconds).
+// CTest ends a test executable at its time-out, and the test it was in then shows no assertion:
+// a few failing waits of 30 s are enough. So the waits of one executable share a budget that
+// CTest gives in ZORVANE_WAIT_BUDGET (seconds from the executable's start, well inside the
+// time-out; none when it is not set): a wait that would run past it is cut short, and fails
+// saying so, and the executable ends with every failure shown.
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 30000);
+
+// The wanted time in ms, or less where the budget of the waits has less left; for a blocking
+// call of the tests that waits with a time-out of its own.
+DWORD WaitTimeLeft(DWORD wantedMs);
 
 // The folder that holds the running test executable (zorvane.exe and winmine.exe lie there).
 std::string ExecutableFolder();
