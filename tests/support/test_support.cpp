@@ -213,6 +213,10 @@ bool PlaceCursorAt(POINT point, const std::function<bool(HWND under)>& isTarget)
         under = nullptr;
         if (now.x != point.x || now.y != point.y) {
           moved = GetTickCount();
+          // Through a point beside it: Wine moves the real pointer only when its own idea of
+          // the position changes, and a window that opened under an earlier position may have
+          // set that idea to the very point while the pointer stayed elsewhere.
+          SetCursorPos(point.x + 1, point.y);
           SetCursorPos(point.x, point.y);
           return false;
         }
