@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analysed_game.h"
 #include "app/auto_mark.h"
 #include "app/auto_sweep.h"
 #include "app/config.h"
@@ -22,7 +23,6 @@
 #include "platform/runtime/window.h"
 #include "platform/tablestore/table_store.h"
 
-std::atomic<ProcessId> g_processId{0};
 int32_t g_boardHeight = 0;
 int32_t g_boardWidth = 0;
 
@@ -46,10 +46,14 @@ const char kDoneSweepOnlyLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷.";
 const char kDoneMarkOnlyLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F2标记无雷区域.";
+const char kGameEndedLine[] = "所分析的扫雷已经结束,请打开扫雷后重新分析.";
 const char kSweepKeyTakenLine[] =
     "热键F1已被其他程序占用,注册失败,不能模拟扫雷,请关闭该程序后重新分析.";
 const char kMarkKeyTakenLine[] =
     "热键F2已被其他程序占用,注册失败,不能标记无雷区域,请关闭该程序后重新分析.";
+
+// Whether the end of the game being held has been told; told once, unless a press asks.
+bool g_gameEndTold = false;
 
 // The ids of this program's F1 and F2 registrations; 0 while the key is not registered.
 int32_t g_sweepHotkeyId = 0;
@@ -200,9 +204,33 @@ void StopAnalysis(const std::string& line) {
   DiscardWorkingTableRecords();
   AppendLogLine(line);
   WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 0);
+  // An end noticed while the analysis ran was left for it to tell.
+  if (AnalysedGameEnded()) TellGameEnded(false);
+}
+
+// The notice of the analysed game's end. An analysis running now is writing its records and
+// tells the end itself once it stops.
+void OnAnalysedGameEnded() {
+  if (!AnalysisRunning()) TellGameEnded(false);
+}
+
+// Why a walk or a read of the dimensions found the data incomplete: the game may have gone.
+void StopIncomplete() {
+  if (AnalysedGameEnded()) return TellGameEnded(false);
+  StopAnalysis(kAnalysisStoppedLine);
 }
 
 }  // namespace
+
+void TellGameEnded(bool toPress) {
+  if (g_gameEndTold && !toPress) return;
+  g_gameEndTold = true;
+  // F1 and F2 go back to the other programs: there is nothing left for them here.
+  UnregisterHotkeys();
+  DiscardWorkingTableRecords();
+  AppendLogLine(kGameEndedLine);
+  WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 0);
+}
 
 void OnAnalyseClick() { StartAnalysis(); }
 
@@ -210,8 +238,10 @@ void StartAnalysis() {
   // A click inside a running analysis's waits starts nothing: the button it came through was
   // enabled by a sweep that ended while the analysis waited for it.
   if (AnalysisRunning()) return;
-  g_processId =
-      FindProcessByName(ReadTextProperty(MainWindow, kProcessNameBox, Property::Content));
+  HoldAnalysedGame(
+      FindProcessByName(ReadTextProperty(MainWindow, kProcessNameBox, Property::Content)),
+      OnAnalysedGameEnded);
+  g_gameEndTold = false;
   if (g_processId == 0) {
     exui_xinxikuangEX_qitamingling(kNoGameText, 0, kNoGameTitle);
     return;
@@ -232,8 +262,9 @@ void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int3
   WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 1);
   const DWORD tableError = PrepareWorkingTable();
   if (tableError != ERROR_SUCCESS) return StopAnalysis(TableNotReadyLine(tableError));
-  // A dimension that could not be read comes as -1, and two of them would make one cell.
-  if (height < 0 || width < 0) return StopAnalysis(kAnalysisStoppedLine);
+  // A dimension that could not be read comes as -1, and two of them would make one cell; no
+  // board has a row or a column of no cells.
+  if (height < 1 || width < 1) return StopIncomplete();
 
   WriteProperty(MainWindow, kProgressBar, Property::Position, 0);
   const int32_t mines = ReadProcessInt(process, ParseHexText(g_config.MineCountAddress));
@@ -243,9 +274,11 @@ void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int3
 
   switch (BoardWalk(process, boardBase, width).Run(cells)) {
     case WalkEnd::Finished: break;
-    case WalkEnd::DataIncomplete: return StopAnalysis(kAnalysisStoppedLine);
+    case WalkEnd::DataIncomplete: return StopIncomplete();
     case WalkEnd::RecordNotStored: return StopAnalysis(kRecordNotStoredLine);
   }
+  // Its end while the walk ran may have left the records whole, but no key is bound to them.
+  if (AnalysedGameEnded()) return TellGameEnded(false);
 
   g_sweepHotkeyId =
       g_hotkeys->Register(GetWindowHandle(MainWindow), {}, VK_F1, AutoSweepThreadProc);

@@ -2,9 +2,12 @@
 
 #include <optional>
 
+#include "app/analysed_game.h"
+#include "app/analysis.h"
 #include "app/draw_text.h"
 #include "app/log.h"
 #include "app/working_table.h"
+#include "platform/runtime/program.h"
 #include "platform/tablestore/table_store.h"
 
 const char MARK_TEXT[] = "■";
@@ -13,6 +16,7 @@ namespace {
 
 const char kMarkNotOnGameLine[] =
     "自动标记未进行:鼠标不在所分析的扫雷窗口上,请将鼠标放在雷区第一格中间后再按F2.";
+const char kMarkWindowGoneLine[] = "自动标记已中止:扫雷窗口已经关闭,请打开扫雷后重新分析.";
 
 }  // namespace
 
@@ -24,6 +28,7 @@ DWORD WINAPI AutoMarkThreadProc(LPVOID) {
 }
 
 void AutoMark() {
+  if (AnalysedGameEnded()) return RunOnUiThread([] { TellGameEnded(true); });
   // Elsewhere the marks would land on another program.
   if (!PlaceAtCursorOnTheGame()) {
     AppendLogLine(kMarkNotOnGameLine);
@@ -32,6 +37,7 @@ void AutoMark() {
 
   // Read once: records added or removed during this press do not change how many we visit.
   const int32_t count = GetRecordCount();
+  bool windowGone = false;
   for (int32_t i = 1; i <= count; ++i) {
     SafeCell cell;
     bool found = false;
@@ -46,8 +52,13 @@ void AutoMark() {
     if (!found) continue;
     // Placement is read afresh per cell, so a later press moves the remaining marks.
     const ScreenPoint point = CellPoint(cell);
-    DrawTextOnWindow(g_targetWindow.load(), MARK_TEXT, std::nullopt, MARK_FONT_HEIGHT,
-                     std::nullopt, point.x, point.y);
+    if (!DrawTextOnWindow(g_targetWindow.load(), MARK_TEXT, std::nullopt, MARK_FONT_HEIGHT,
+                          std::nullopt, point.x, point.y)) {
+      windowGone = true;
+      break;
+    }
   }
-  AppendLogLine("自动标记完毕.");
+  // The game's end stops the marks too: its window goes, or its records are let go.
+  if (AnalysedGameEnded()) return RunOnUiThread([] { TellGameEnded(false); });
+  AppendLogLine(windowGone ? kMarkWindowGoneLine : "自动标记完毕.");
 }

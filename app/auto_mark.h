@@ -14,5 +14,6 @@ DWORD WINAPI AutoMarkThreadProc(LPVOID parameter);
 // Takes the analysed game's window under the cursor as the target and the cursor as the first
 // cell's centre, marks every record of the working table in order without changing it, and
 // logs; with the mouse anywhere else it draws nothing and only logs that the mouse is not on
-// the game.
+// the game. A window that goes while it marks stops it with a line that says so; once the game
+// has ended it tells so.
 void AutoMark();

@@ -1,9 +1,14 @@
 #include "app/auto_sweep.h"
 
+#include <string>
+
+#include "app/analysed_game.h"
+#include "app/analysis.h"
 #include "app/log.h"
 #include "app/main_window.h"
 #include "app/mouse_message.h"
 #include "app/working_table.h"
+#include "platform/runtime/program.h"
 #include "platform/runtime/random.h"
 #include "platform/tablestore/table_store.h"
 
@@ -11,7 +16,24 @@ namespace {
 
 const char kSweepNotOnGameLine[] =
     "自动扫雷未进行:鼠标不在所分析的扫雷窗口上,请将鼠标放在雷区第一格中间后再按F1.";
-const char kSweepGameGoneLine[] = "自动扫雷已中止:扫雷窗口已经关闭,请打开扫雷后重新分析.";
+const char kSweepDoneLine[] = "自动扫雷完毕.";
+const char kSweepWindowGoneLine[] = "自动扫雷已中止:扫雷窗口已经关闭,请打开扫雷后重新分析.";
+const char kSweepRecordKeptLine[] =
+    "自动扫雷已中止:无法从数据文件link.EDB中删除已点击的格子,请重新分析.";
+
+// Why the game did not take a click, for a sweep that stopped there.
+std::string ClickRefusedLine(DWORD error) {
+  switch (error) {
+    case ERROR_INVALID_WINDOW_HANDLE: return kSweepWindowGoneLine;
+    case ERROR_ACCESS_DENIED:
+      return "自动扫雷已中止:扫雷拒绝了模拟的点击(它以更高的权限运行),请以同样的权限运行本程序后重新分析.";
+    case ERROR_NOT_ENOUGH_QUOTA:
+      return "自动扫雷已中止:扫雷的消息队列已满,请稍候重新分析.";
+    default:
+      return "自动扫雷已中止:无法向扫雷发送点击(系统错误码" + std::to_string(error) +
+             "),请重新分析.";
+  }
+}
 
 struct Pass {
   bool picked = false;   // a record was taken
@@ -47,6 +69,7 @@ DWORD WINAPI AutoSweepThreadProc(LPVOID) {
 }
 
 void AutoSweep() {
+  if (AnalysedGameEnded()) return RunOnUiThread([] { TellGameEnded(true); });
   // Elsewhere the clicks would land on another program and use the table up.
   if (!PlaceAtCursorOnTheGame()) {
     AppendLogLine(kSweepNotOnGameLine);
@@ -56,17 +79,24 @@ void AutoSweep() {
 }
 
 void ClickSafeCells() {
-  bool posted = true;
+  std::string endLine = kSweepDoneLine;
   for (;;) {
     const Pass pass = TakeRandomRecord();
     if (!pass.picked) break;
     // The placement globals are read afresh for every cell: a later press moves the rest.
     const ScreenPoint point = CellPoint(pass.cell);
-    posted = PostMouseMessage(g_targetWindow, point.x, point.y, BUTTON_LEFT);
-    if (!posted) break;
+    if (!PostMouseMessage(g_targetWindow, point.x, point.y, BUTTON_LEFT)) {
+      endLine = ClickRefusedLine(GetLastError());
+      break;
+    }
     // A store that will not let the record go would hand it back for ever.
-    if (!pass.removed) break;
+    if (!pass.removed) {
+      endLine = kSweepRecordKeptLine;
+      break;
+    }
   }
   WriteProperty(MainWindow, "超级按钮EX1", Property::Disabled, 0);
-  AppendLogLine(posted ? "自动扫雷完毕." : kSweepGameGoneLine);
+  // The game's end stops a sweep too: its window goes, or its records are let go.
+  if (AnalysedGameEnded()) return RunOnUiThread([] { TellGameEnded(false); });
+  AppendLogLine(endLine);
 }

@@ -7,8 +7,9 @@
 DWORD WINAPI AutoSweepThreadProc(LPVOID parameter);
 // Takes the analysed game's window under the cursor as the target and the cursor as the first
 // cell's centre, and sweeps; with the mouse anywhere else it clicks nothing, keeps the table
-// and only logs that the mouse is not on the game.
+// and only logs that the mouse is not on the game. Once the game has ended it tells so.
 void AutoSweep();
-// Clicks and removes the records in random order until none is left or the game's window is
-// gone, then enables "一键扫雷" and logs how the sweep ended.
+// Clicks and removes the records in random order until none is left, a click is refused or a
+// record cannot be removed, then enables "一键扫雷" and logs how the sweep ended: "完毕" only
+// when every record was clicked.
 void ClickSafeCells();

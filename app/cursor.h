@@ -29,8 +29,8 @@ ScreenPoint GetClientOrigin(HWND window = nullptr);
 // position, without asking for a focus or foreground window.
 ScreenPoint GetCursorClientPos(HWND window = nullptr);
 ScreenPoint GetClientOriginForeground(HWND window = nullptr);
+ScreenPoint GetCursorClientPosForeground(HWND window = nullptr);
 // For F1 and F2, which act on the analysed game alone: the window under the cursor and the
 // cursor in its client coordinates, when that window belongs to the process and the cursor lies
 // inside its client area. False otherwise, with nothing written.
 bool GetCursorOnProcessWindow(DWORD process, HWND* window, ScreenPoint* clientPos);
-ScreenPoint GetCursorClientPosForeground(HWND window = nullptr);

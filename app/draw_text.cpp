@@ -54,7 +54,7 @@ LOGFONTA MakeTextFont(const std::string& faceName, int32_t height) {
   return font;
 }
 
-void DrawTextOnWindow(std::optional<HWND> window, const std::string& text,
+bool DrawTextOnWindow(std::optional<HWND> window, const std::string& text,
                       std::optional<std::string> faceName, std::optional<int32_t> height,
                       std::optional<COLORREF> colour, int32_t x, int32_t y) {
   const DrawTextApi& api = g_drawTextApi;
@@ -68,11 +68,12 @@ void DrawTextOnWindow(std::optional<HWND> window, const std::string& text,
   const int previousMode = api.SetBkMode(dc, TRANSPARENT);
   const COLORREF previousColour = api.SetTextColor(dc, colour.value_or(DEFAULT_TEXT_COLOUR));
 
-  api.TextOutA(dc, x, y, text.data(), GetTextLength(text));
+  const bool drawn = api.TextOutA(dc, x, y, text.data(), GetTextLength(text)) != FALSE;
 
   api.SetBkMode(dc, previousMode);
   api.SetTextColor(dc, previousColour);
   api.SelectObject(dc, previousFont);
   api.DeleteObject(font);
   api.ReleaseDC(target, dc);
+  return drawn;
 }

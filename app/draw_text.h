@@ -32,8 +32,9 @@ LOGFONTA MakeTextFont(const std::string& faceName, int32_t height);
 
 // Draws the text with its top-left corner at (x, y) of the window's client area, transparent
 // background. An omitted window is the foreground window; a given null window is the whole
-// screen. Omitted face, height and colour are the defaults above. No call's result is tested.
-void DrawTextOnWindow(std::optional<HWND> window, const std::string& text,
+// screen. Omitted face, height and colour are the defaults above. Every step runs whatever the
+// results before it; true when the text was drawn (false, e.g., for a window that has gone).
+bool DrawTextOnWindow(std::optional<HWND> window, const std::string& text,
                       std::optional<std::string> faceName = {},
                       std::optional<int32_t> height = {}, std::optional<COLORREF> colour = {},
                       int32_t x = 0, int32_t y = 0);

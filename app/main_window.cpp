@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_window.h"
+#include "app/analysed_game.h"
 #include "app/analysis.h"
 #include "app/config.h"
 #include "app/config_window.h"
@@ -84,6 +85,7 @@ void InitGlobals() {
 }
 
 void ReleaseGlobals() {
+  ReleaseAnalysedGame();
   ReleaseConfiguration();
   if (g_hotkeys != nullptr) {
     g_hotkeys->Destroy();

@@ -6,10 +6,22 @@ namespace {
 
 ScreenPoint CursorClientPos(HWND window) { return GetCursorClientPosForeground(window); }
 
+// The error of the first post of this call that failed; the later posts would overwrite it.
+thread_local DWORD t_firstPostError = ERROR_SUCCESS;
+
 // Zero-extended as MAKELPARAM/MAKEWPARAM would give them.
 bool Post(HWND window, UINT message, uint32_t wParam, uint32_t lParam) {
-  return g_mouseMessageApi.postMessage(window, message, static_cast<WPARAM>(wParam),
-                                       static_cast<LPARAM>(static_cast<DWORD>(lParam))) != FALSE;
+  if (g_mouseMessageApi.postMessage(window, message, static_cast<WPARAM>(wParam),
+                                    static_cast<LPARAM>(static_cast<DWORD>(lParam))) != FALSE) {
+    return true;
+  }
+  if (t_firstPostError == ERROR_SUCCESS) t_firstPostError = GetLastError();
+  return false;
+}
+
+bool Posted(bool posted) {
+  if (!posted) SetLastError(t_firstPostError);
+  return posted;
 }
 
 struct ButtonMessages {
@@ -24,6 +36,7 @@ MouseMessageApi g_mouseMessageApi = {PostMessageA, FindWindowA, FindWindowExA, C
 bool PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32_t> y,
                       int32_t button, int32_t action) {
   const MouseMessageApi& api = g_mouseMessageApi;
+  t_firstPostError = ERROR_SUCCESS;
   if (window == nullptr) {
     // Each step's 0 is handed on: with no desktop list view the target stays 0.
     HWND h = api.findWindow("Progman", "Program Manager");
@@ -42,9 +55,10 @@ bool PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32
   const uint32_t screenLParam = lParam + SCREEN_LPARAM_OFFSET;
 
   if (button == BUTTON_WHEEL_FORWARD || button == BUTTON_WHEEL_BACKWARD) {
-    return Post(window, WM_MOUSEWHEEL,
-                button == BUTTON_WHEEL_FORWARD ? WHEEL_FORWARD_WPARAM : WHEEL_BACKWARD_WPARAM,
-                screenLParam);
+    return Posted(Post(window, WM_MOUSEWHEEL,
+                       button == BUTTON_WHEEL_FORWARD ? WHEEL_FORWARD_WPARAM
+                                                      : WHEEL_BACKWARD_WPARAM,
+                       screenLParam));
   }
 
   bool posted = Post(window, WM_MOUSEMOVE, MK_RBUTTON, lParam);
@@ -61,7 +75,7 @@ bool PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32
     case BUTTON_MIDDLE:
       m = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, MK_MBUTTON, 0};
       break;
-    default: return posted;
+    default: return Posted(posted);
   }
 
   switch (action) {
@@ -83,5 +97,5 @@ bool PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32
 
   if (button == BUTTON_RIGHT)
     posted &= Post(window, WM_CONTEXTMENU, CONTEXT_MENU_WPARAM, screenLParam);
-  return posted;
+  return Posted(posted);
 }

@@ -37,7 +37,9 @@ extern MouseMessageApi g_mouseMessageApi;
 
 // Posts the messages of one mouse action at (x, y) in the window's client coordinates and
 // returns at once. Window 0 is the desktop's icon list view; an omitted x or y is the cursor's.
-// False when a message could not be posted: the window has gone.
+// False when a message could not be posted (the window has gone, the game refuses messages
+// from a program with lower rights, its queue is full), with GetLastError giving the first
+// failed post's error.
 bool PostMouseMessage(HWND window = nullptr, std::optional<int32_t> x = std::nullopt,
                       std::optional<int32_t> y = std::nullopt, int32_t button = 0,
                       int32_t action = 0);

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/analysis.h"
+#include "app/analysed_game.h"
 #include "app/cursor.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/number.h"
@@ -41,15 +41,17 @@ constexpr int32_t kTableRetryStepMs = 50;
 // ERROR_SUCCESS, or the error of the last try.
 DWORD MakeWorkingTableAfresh() {
   const DWORD start = GetTickCount();
-  bool deleted = false;
   for (;;) {
-    deleted = RemoveFile(SAFE_CELL_FILE) || deleted;
+    RemoveFile(SAFE_CELL_FILE);
     // The store holds the file from the very open that creates it, unshared, so one that
     // another program holds (or a folder of that name) fails here instead of being written to
     // beside it.
     if (CreateAndOpenTable(SAFE_CELL_TABLE, SafeCellFieldList())) return ERROR_SUCCESS;
-    const DWORD error = GetLastError();
-    if (!HoldMayEnd(error, deleted) || GetTickCount() - start >= kTableRetryMs) return error;
+    DWORD error = GetLastError();
+    if (!HoldMayEnd(error)) return error;
+    // Told as access denied, it would read as a folder without write permission.
+    if (error == ERROR_ACCESS_DENIED) error = ERROR_DELETE_PENDING;
+    if (GetTickCount() - start >= kTableRetryMs) return error;
     ProcessEventsFor(kTableRetryStepMs);
   }
 }
@@ -90,17 +92,16 @@ bool EmptyWorkingTable() {
   return empty;
 }
 
-bool HoldMayEnd(DWORD error, bool deletedHere) {
+bool HoldMayEnd(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-         (error == ERROR_ACCESS_DENIED && deletedHere);
+         error == ERROR_DELETE_PENDING ||
+         (error == ERROR_ACCESS_DENIED && FileDeletePending(SAFE_CELL_FILE));
 }
 
 void DiscardWorkingTableRecords() {
   if (!g_workingTableOpen || EmptyWorkingTable()) return;
   CloseAllTables();
   g_workingTableOpen = false;
-  // Closed, its records would still be there for the next copy of the program to take.
-  RemoveFile(SAFE_CELL_FILE);
 }
 
 DWORD PrepareWorkingTable() {

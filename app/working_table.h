@@ -26,26 +26,32 @@ extern std::atomic<int32_t> g_firstCellY;
 bool EmptyWorkingTable();
 
 // Leaves no record for F1 or F2 to act on: empties the table, or, when it cannot be emptied,
-// closes and deletes it, so that the next analysis makes it afresh.
+// closes it, so that the next analysis makes it afresh. The file keeps what it held, as it does
+// after every analysis: nothing reads it but the table open here, and every analysis deletes it
+// and makes it anew.
 void DiscardWorkingTableRecords();
 
 // How long another program's brief hold on "link.EDB" (a virus scanner, an indexer, a sync
-// client opening a file just written) or a delete still pending is waited out.
+// client opening a file just written) is waited out, a delete of it left pending by that hold
+// included.
 constexpr DWORD kTableRetryMs = 2000;
 
-// Whether making "link.EDB" may succeed if tried again a moment later: when another program
-// holds it, or when this program's own delete of it is still pending (Windows then refuses
-// the name as access denied until the last holder lets go). A full disk, a folder of that
-// name or a folder without write permission stay as they are: waiting would not help.
-bool HoldMayEnd(DWORD error, bool deletedHere);
+// Whether making "link.EDB" may succeed if tried again a moment later, after it failed with the
+// error: when another program holds the file (a sharing or a lock violation), or when a delete
+// of it is pending until that program lets go (Windows then refuses the name as access denied:
+// the file is still there, but no open can have it). A full disk, a folder of that name or a
+// folder without write permission stay as they are: waiting would not help. Under Wine a
+// delete in a read-only folder succeeds and leaves the file as it was: no delete is pending,
+// and the access denied that follows is the folder's.
+bool HoldMayEnd(DWORD error);
 
 // Makes the working table current and empty before a walk. The first time it deletes an
 // earlier "link.EDB" and creates the table afresh, held from the open that made it; afterwards
 // the table is still open and is emptied, or made afresh when it cannot be. A hold by another
 // program is retried for up to kTableRetryMs with window messages running meanwhile, so this
 // runs on the UI thread. ERROR_SUCCESS when the table is current and empty; else the error that
-// making it gave, and nothing may be recorded, as the records would mix with a file or a board
-// that is not this one.
+// making it gave (ERROR_DELETE_PENDING for a pending delete that outlasted the wait), and
+// nothing may be recorded, as the records would mix with a file or a board that is not this one.
 DWORD PrepareWorkingTable();
 
 // An analysis and the F1/F2 presses take turns at the working table, so a press never sweeps or

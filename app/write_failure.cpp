@@ -12,6 +12,7 @@ std::string WriteFailureReason(const std::string& name, uint32_t error) {
   switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+    case ERROR_DELETE_PENDING:
     case ERROR_USER_MAPPED_FILE: return "它正被其他程序使用";
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT: return "没有写入的权限";

@@ -81,4 +81,22 @@ uint32_t ReplaceFileBytes(const std::string& name, const Bytes& bytes) {
   return error;
 }
 
-bool RemoveFile(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
+FileApi g_fileApi = {::DeleteFileA, ::GetFileAttributesA, ::CreateFileA};
+
+bool RemoveFile(const std::string& name) { return g_fileApi.DeleteFileA(name.c_str()) != 0; }
+
+bool FileDeletePending(const std::string& name) {
+  const DWORD attributes = g_fileApi.GetFileAttributesA(name.c_str());
+  // A folder refuses such an open too, pending or not.
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  // No access asked and every sharing given: of a file whose attributes can be read, nothing
+  // but a pending delete refuses that.
+  UniqueHandle probe(g_fileApi.CreateFileA(name.c_str(), 0,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (probe.valid()) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_ACCESS_DENIED || error == ERROR_DELETE_PENDING;
+}

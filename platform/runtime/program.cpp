@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
+#include <utility>
 
 #include "platform/runtime/ui_thread.h"
 #include "platform/runtime/wide_text.h"
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr UINT kRunOperation = WM_APP + 1;
+constexpr UINT kRunPostedOperation = WM_APP + 3;  // WM_APP + 2 unloads a window
 const wchar_t kRunWindowClass[] = L"ZorvaneRunTime";
 
 std::atomic<DWORD> g_uiThreadId{0};
@@ -27,6 +30,12 @@ FatalErrorReporter g_fatalErrorReporter = ShowFatalErrorBox;
 LRESULT CALLBACK RunWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRunOperation) {
     (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    return 0;
+  }
+  if (message == kRunPostedOperation) {
+    const std::unique_ptr<std::function<void()>> operation(
+        reinterpret_cast<std::function<void()>*>(lParam));
+    (*operation)();
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -70,6 +79,17 @@ void RunOnUiThread(const std::function<void()>& operation) {
     return;
   }
   SendMessageW(g_runWindow.load(), kRunOperation, 0, reinterpret_cast<LPARAM>(&operation));
+}
+
+bool PostToUiThread(std::function<void()> operation) {
+  auto posted = std::make_unique<std::function<void()>>(std::move(operation));
+  const HWND runWindow = g_runWindow.load();
+  if (runWindow == nullptr ||
+      !PostMessageW(runWindow, kRunPostedOperation, 0, reinterpret_cast<LPARAM>(posted.get()))) {
+    return false;
+  }
+  posted.release();  // the UI thread deletes it once it has run
+  return true;
 }
 
 void StartApplication(ProgramEntryRoutine entry) {

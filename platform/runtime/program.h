@@ -32,6 +32,11 @@ void ProcessEventsFor(int32_t milliseconds);
 // the UI thread itself it simply runs it.
 void RunOnUiThread(const std::function<void()>& operation);
 
+// Hands the operation to the UI thread and returns at once, for a caller that must not wait
+// for it; it runs when the UI thread next dispatches its messages. False when it could not be
+// handed over (no UI thread, or its queue is full): then it never runs.
+bool PostToUiThread(std::function<void()> operation);
+
 // The run time's fatal error: a message box whose text begins "运行时出错!", then the
 // process ends with exit code -1 and without the exit routine.
 [[noreturn]] void FatalRuntimeError(int32_t code, const std::string& text);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "app/analysed_game.h"
 #include "app/analysis.h"
 #include "app/main_window.h"
 #include "app/working_table.h"

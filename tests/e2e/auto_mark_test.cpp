@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/analysed_game.h"
 #include "app/analysis.h"
+#include "app/draw_text.h"
 #include "app/main_window.h"
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
@@ -121,7 +123,7 @@ TEST(AutoMarkOnTheGame, MarksTheRecordedCellsRedAndLeavesTheTable) {
   const Cells unmarked = {{2, 1}, {5, 5}};
   FillTable(marked);
   g_cellPitch = 16;
-  g_processId = static_cast<ProcessId>(game.ProcessId());
+  HoldAnalysedGame(static_cast<ProcessId>(game.ProcessId()), nullptr);
   ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
 
   ExpectNoMarks(game.Window(), marked);
@@ -147,7 +149,7 @@ TEST(AutoMarkOnTheGame, MarksOutlastTheGamesClock) {
   const Cells marked = {{1, 1}, {5, 5}, {9, 9}};
   FillTable(marked);
   g_cellPitch = 16;
-  g_processId = static_cast<ProcessId>(game.ProcessId());
+  HoldAnalysedGame(static_cast<ProcessId>(game.ProcessId()), nullptr);
   ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
   Press();
   ExpectMarks(game.Window(), marked);
@@ -163,6 +165,18 @@ TEST(AutoMarkOnTheGame, MarksOutlastTheGamesClock) {
   EXPECT_EQ(game.ReadInt(game_layout::kStatusAddress), game_layout::kPlaying);
 }
 
+// Device contexts for a press whose window goes after its first mark.
+int g_dcsTaken = 0;
+GameDriver* g_endingGame = nullptr;
+HDC WINAPI DcOfAWindowThatWentAfterTheFirstMark(HWND window) {
+  return ++g_dcsTaken == 1 ? GetDC(window) : nullptr;
+}
+HDC WINAPI DcOfAGameThatEndsAfterTheFirstMark(HWND window) {
+  if (++g_dcsTaken == 1) return GetDC(window);
+  g_endingGame->Kill();
+  return GetDC(window);
+}
+
 // Last in this file: it makes this thread the UI thread of a real main window for good.
 TEST(AutoMarkOnTheGame, EndsWithItsLogLineAndLeavesTheAnalysisButtonAlone) {
   static TempFolder folder(true);  // the window's created event writes "alink.ini" here
@@ -172,7 +186,7 @@ TEST(AutoMarkOnTheGame, EndsWithItsLogLineAndLeavesTheAnalysisButtonAlone) {
   FillTable({{1, 1}});
   GameDriver game;
   ASSERT_TRUE(game.Started());
-  g_processId = static_cast<ProcessId>(game.ProcessId());
+  HoldAnalysedGame(static_cast<ProcessId>(game.ProcessId()), nullptr);
   SetForegroundWindow(game.Window());
   ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
 
@@ -185,6 +199,36 @@ TEST(AutoMarkOnTheGame, EndsWithItsLogLineAndLeavesTheAnalysisButtonAlone) {
             "分析完成\r\n自动标记完毕.");
   EXPECT_NE(ReadProperty(MainWindow, "超级按钮EX1", Property::Disabled), 0);
   EXPECT_EQ(ReadTable(), (Cells{{1, 1}}));
+
+  // A window that goes while it marks: closed on its own, or with the game. Only a press that
+  // drew every mark is "完毕".
+  const DrawTextApi saved = g_drawTextApi;
+  const struct {
+    const char* how;
+    HDC(WINAPI* getDc)(HWND);
+    const char* line;
+  } ends[] = {
+      {"closed", DcOfAWindowThatWentAfterTheFirstMark,
+       "自动标记已中止:扫雷窗口已经关闭,请打开扫雷后重新分析."},
+      {"with the game", DcOfAGameThatEndsAfterTheFirstMark,
+       "所分析的扫雷已经结束,请打开扫雷后重新分析."},
+  };
+  g_endingGame = &game;
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.how);
+    FillTable({{1, 1}, {2, 1}, {3, 1}});
+    WriteProperty(MainWindow, "编辑框EX2", Property::Content, std::string("分析完成"));
+    g_drawTextApi.GetDC = end.getDc;
+    g_dcsTaken = 0;
+    UniqueHandle marking(CreateThread(nullptr, 0, AutoMarkThreadProc, nullptr, 0, nullptr));
+    ASSERT_TRUE(marking.valid());
+    ASSERT_TRUE(WaitFor([&] { return WaitForSingleObject(marking.get(), 0) == WAIT_OBJECT_0; }));
+    g_drawTextApi = saved;
+    EXPECT_EQ(g_dcsTaken, 2) << "marks went on after the window had gone";
+    EXPECT_EQ(ReadTextProperty(MainWindow, "编辑框EX2", Property::Content),
+              std::string("分析完成\r\n") + end.line);
+  }
+  ReleaseAnalysedGame();
   ProcessTableStore().CloseAll();
 }
 

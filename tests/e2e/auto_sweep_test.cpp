@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/analysed_game.h"
 #include "app/analysis.h"
 #include "app/cursor.h"
 #include "app/main_window.h"
@@ -51,6 +52,7 @@ class AutoSweepOnGame : public ::testing::Test {
     WriteProperty(MainWindow, kLogBox, Property::Content, std::string("分析完成"));
   }
   void TearDown() override {
+    ReleaseAnalysedGame();
     g_mouseMessageApi = savedPosts_;
     ProcessTableStore().CloseAll();
   }
@@ -68,7 +70,7 @@ class AutoSweepOnGame : public ::testing::Test {
   // As the user is told to: the mouse on the centre of the board's first cell, of the game
   // that the analysis found.
   static void PlaceCursorOnFirstCell(const GameDriver& game) {
-    g_processId = static_cast<ProcessId>(game.ProcessId());
+    HoldAnalysedGame(static_cast<ProcessId>(game.ProcessId()), nullptr);
     SetForegroundWindow(game.Window());
     ASSERT_TRUE(game.PlaceCursorOnCell(1, 1));
     ASSERT_EQ(GetWindowUnderCursor(), game.Window());
@@ -150,8 +152,8 @@ TEST_F(AutoSweepOnGame, EmptyTablePostsNothing) {
   ExpectButtonEnabledAndLogged();
 }
 
-// The game ends once its first click has been posted: the sweep says so in place of its end
-// line, posts no more, and the button takes clicks again.
+// The game ends once its first click has been posted: the sweep tells the game's end in place
+// of its end line, posts no more, and the button takes clicks again.
 GameDriver* g_endingGame = nullptr;
 int g_postsBeforeEnd = 0;
 BOOL WINAPI PostThenEndTheGame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -164,10 +166,9 @@ BOOL WINAPI PostThenEndTheGame(HWND window, UINT message, WPARAM wParam, LPARAM 
   return posted;
 }
 
-TEST_F(AutoSweepOnGame, GameWindowGoneMidSweepStopsWithItsLine) {
+TEST_F(AutoSweepOnGame, GameEndedMidSweepStopsWithItsLine) {
   GameDriver game;
   ASSERT_TRUE(game.Started());
-  const int32_t cells = static_cast<int32_t>(game.SafeCells().size());
   MakeTable(game.SafeCells());
   PlaceCursorOnFirstCell(game);
   g_endingGame = &game;
@@ -176,11 +177,82 @@ TEST_F(AutoSweepOnGame, GameWindowGoneMidSweepStopsWithItsLine) {
 
   Press();
 
-  // The clicked cell's record and the one whose click found no window are gone.
-  EXPECT_EQ(GetRecordCount(), cells - 2) << "clicks went on after a post failed";
+  // The first click, and the three messages of the one that found no window.
+  EXPECT_EQ(g_postsBeforeEnd, 6) << "clicks went on after a post failed";
   EXPECT_EQ(ReadProperty(MainWindow, kButton, Property::Disabled), 0);
   EXPECT_EQ(ReadTextProperty(MainWindow, kLogBox, Property::Content),
-            "分析完成\r\n自动扫雷已中止:扫雷窗口已经关闭,请打开扫雷后重新分析.");
+            "分析完成\r\n所分析的扫雷已经结束,请打开扫雷后重新分析.");
+}
+
+// A press that comes after the game's end, before its notice has come (here it never does), is
+// told the same as the notice tells it, and the button takes clicks again.
+TEST_F(AutoSweepOnGame, APressAfterTheGamesEndIsToldSo) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  MakeTable(game.SafeCells());
+  PlaceCursorOnFirstCell(game);
+  game.Kill();
+
+  Press();
+
+  EXPECT_EQ(ReadProperty(MainWindow, kButton, Property::Disabled), 0);
+  EXPECT_EQ(ReadTextProperty(MainWindow, kLogBox, Property::Content),
+            "分析完成\r\n所分析的扫雷已经结束,请打开扫雷后重新分析.");
+}
+
+// The game, still running, takes the first click and refuses the next with this error.
+DWORD g_refusal = ERROR_SUCCESS;
+int g_postsBeforeRefusal = 0;
+BOOL WINAPI PostThenRefuse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (++g_postsBeforeRefusal <= 3) return PostMessageA(window, message, wParam, lParam);
+  SetLastError(g_refusal);
+  return FALSE;
+}
+
+// Only a sweep that clicked every record is "完毕"; any other stop says why, and the button
+// takes clicks again.
+TEST_F(AutoSweepOnGame, ASweepThatStopsSaysWhy) {
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  PlaceCursorOnFirstCell(game);
+  const struct {
+    DWORD error;
+    const char* line;
+  } cases[] = {
+      {ERROR_INVALID_WINDOW_HANDLE, "自动扫雷已中止:扫雷窗口已经关闭,请打开扫雷后重新分析."},
+      {ERROR_ACCESS_DENIED,
+       "自动扫雷已中止:扫雷拒绝了模拟的点击(它以更高的权限运行),请以同样的权限运行本程序后重新分析."},
+      {ERROR_NOT_ENOUGH_QUOTA, "自动扫雷已中止:扫雷的消息队列已满,请稍候重新分析."},
+      {ERROR_INVALID_PARAMETER, "自动扫雷已中止:无法向扫雷发送点击(系统错误码87),请重新分析."},
+  };
+  g_mouseMessageApi.postMessage = PostThenRefuse;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    ProcessTableStore().CloseAll();
+    MakeTable(game.SafeCells());
+    WriteProperty(MainWindow, kButton, Property::Disabled, 1);
+    WriteProperty(MainWindow, kLogBox, Property::Content, std::string("分析完成"));
+    g_refusal = c.error;
+    g_postsBeforeRefusal = 0;
+    Press();
+    EXPECT_EQ(g_postsBeforeRefusal, 6) << "clicks went on after a post failed";
+    EXPECT_EQ(ReadProperty(MainWindow, kButton, Property::Disabled), 0);
+    EXPECT_EQ(ReadTextProperty(MainWindow, kLogBox, Property::Content),
+              std::string("分析完成\r\n") + c.line);
+  }
+
+  // The store will not let a clicked record go (a view of its file keeps it from shrinking).
+  ProcessTableStore().CloseAll();
+  MakeTable(game.SafeCells());
+  g_mouseMessageApi = savedPosts_;
+  WriteProperty(MainWindow, kLogBox, Property::Content, std::string("分析完成"));
+  {
+    HeldFileView view(GetCurrentProcessId(), SAFE_CELL_FILE);
+    ASSERT_TRUE(view.valid());
+    Press();
+  }
+  EXPECT_EQ(ReadTextProperty(MainWindow, kLogBox, Property::Content),
+            "分析完成\r\n自动扫雷已中止:无法从数据文件link.EDB中删除已点击的格子,请重新分析.");
 }
 
 }  // namespace

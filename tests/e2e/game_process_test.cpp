@@ -1,8 +1,10 @@
 // The fixture game and the game-process routines against it, as real processes under Wine.
+#include "app/analysed_game.h"
 #include "app/game_process.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/ui_thread.h"
 #include "platform/runtime/wide_text.h"
 #include "tests/support/game_driver.h"
 
@@ -221,6 +223,29 @@ TEST(GameProcessOnRealGame, WritesTheTimerAndFailsOnceTheGameHasGone) {
   EXPECT_EQ(ReadProcessByte(id, kFirstCellAddress), 0);
   EXPECT_EQ(ReadProcessByte(id, kFirstCellAddress, 7), 7);
   EXPECT_FALSE(WriteProcessInt(id, kTimerAddress, 0));
+}
+
+int g_noticed = 0;
+
+// Real processes: the end of the game is told within moments, and while it is held, its id
+// stays its own (the system gives it to no other process).
+TEST(AnalysedGameOnRealGame, AKilledGameIsNoticedAndItsIdStaysTaken) {
+  BindUiThread();  // the notice reaches the program through its UI thread
+  GameDriver game;
+  ASSERT_TRUE(game.Started());
+  const DWORD id = game.ProcessId();
+  HoldAnalysedGame(static_cast<ProcessId>(id), [] { ++g_noticed; });
+  game.Kill();
+  EXPECT_TRUE(WaitFor([] { return g_noticed == 1; }, 5000));
+  EXPECT_TRUE(AnalysedGameEnded());
+  const HANDLE ended = OpenProcess(SYNCHRONIZE, FALSE, id);
+  EXPECT_NE(ended, nullptr) << "the ended game's id was let go while held";
+  if (ended != nullptr) {
+    EXPECT_EQ(WaitForSingleObject(ended, 0), WAIT_OBJECT_0);
+    CloseHandle(ended);
+  }
+  ReleaseAnalysedGame();
+  EXPECT_EQ(g_processId, 0);
 }
 
 }  // namespace

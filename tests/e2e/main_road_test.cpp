@@ -22,6 +22,7 @@
 namespace {
 
 const char kNoGameText[] = "请打开扫雷软件,并将其进程名填入上方.";
+const char kGameEndedLine[] = "所分析的扫雷已经结束,请打开扫雷后重新分析.";
 
 struct Bar {
   int32_t position, maximum;
@@ -309,7 +310,7 @@ TEST(MainRoad, GameKilledMidWalkLeavesTheProgramUsable) {
   game->Kill();
   PostMessageW(aboutWindow, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitFor([&] {
-    return app.Log() == log + "\r\n" + kStartLine + "\r\n" + kAnalysisStoppedLine;
+    return app.Log() == log + "\r\n" + kStartLine + "\r\n" + kGameEndedLine;
   })) << app.Log();
   EXPECT_TRUE(ButtonEnabled(app));
   EXPECT_TRUE(Records(app).empty());

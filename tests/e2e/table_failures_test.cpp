@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/working_table.h"
 #include "common/types.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/unique_handle.h"
@@ -60,8 +61,9 @@ TEST(TableFailures, TableThatCannotBeMadeStopsTheAnalysis) {
       {"a table whose X is text, read by another program", FieldType::Text,
        FILE_SHARE_READ | FILE_SHARE_WRITE, false, kHeld},
       {"held with no sharing", FieldType::Integer, 0, false, kHeld},
-      // Wine keeps the name taken while the deleted file is held; Windows that deletes
-      // POSIX-style frees it at once, and the analysis goes on there.
+      // Wine keeps the name taken while the deleted file is held; Windows that leaves the delete
+      // pending waits for it and names the hold, and Windows that deletes POSIX-style frees the
+      // name at once, and the analysis goes on there.
       {"held with every sharing", FieldType::Integer,
        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, kHeld},
       {"a folder", FieldType::None, 0, true, kFolder},
@@ -280,7 +282,9 @@ TEST(TableFailures, DiskFullAtTheFirstAnalysisIsTold) {
 
 // The program run from a folder it may not write to (scripts/test, as root, mounts a read-only
 // view of a folder and names both in ZORVANE_READ_ONLY_VIEW and ZORVANE_READ_ONLY_SOURCE): the
-// line names the missing permission at once, and no record is kept.
+// line names the missing permission (not another program's hold), also where an old "link.EDB"
+// lies there (whose delete Wine says succeeded), and no record is kept. That nothing is waited
+// for then is counted in working_table_test.
 TEST(TableFailures, FolderWithoutWritePermissionIsTold) {
   const std::string view = FolderFromEnvironment("ZORVANE_READ_ONLY_VIEW");
   const std::string source = FolderFromEnvironment("ZORVANE_READ_ONLY_SOURCE");
@@ -289,25 +293,35 @@ TEST(TableFailures, FolderWithoutWritePermissionIsTold) {
   }
   GameDriver game;
   ASSERT_TRUE(game.Started());
-  AppDriver app;
-  const std::string folder = source + "\\" + OwnName();
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileA(app.ExePath().c_str(), (folder + "\\zorvane.exe").c_str(), FALSE));
-  WriteWholeFile(folder + "\\alink.ini",
-                 "1005338\r\n1005334\r\n1005361\r\n1005194\r\n10\r\n0F\r\n100579C");
-  app.RunExeAt(view + "\\" + OwnName() + "\\zorvane.exe");
-  ASSERT_TRUE(app.Start());
+  for (const char* old : {static_cast<const char*>(nullptr), "an old table"}) {
+    SCOPED_TRACE(old != nullptr ? old : "no old table");
+    AppDriver app;
+    const std::string own = OwnName() + (old != nullptr ? "-old" : "");
+    const std::string folder = source + "\\" + own;
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA(app.ExePath().c_str(), (folder + "\\zorvane.exe").c_str(), FALSE));
+    WriteWholeFile(folder + "\\alink.ini",
+                   "1005338\r\n1005334\r\n1005361\r\n1005194\r\n10\r\n0F\r\n100579C");
+    if (old != nullptr) WriteWholeFile(folder + "\\link.EDB", old);
+    app.RunExeAt(view + "\\" + own + "\\zorvane.exe");
+    ASSERT_TRUE(app.Start());
 
-  ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, TableNotReadyLine(kNoPermission)})) << app.Log();
-  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
-  EXPECT_TRUE(KeyIsFree(VK_F1));
-  EXPECT_FALSE(FileExists(folder + "\\link.EDB"));
+    ASSERT_TRUE(AnalyseExpecting(app, {kStartLine, TableNotReadyLine(kNoPermission)})) << app.Log();
+    EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(app); }));
+    EXPECT_TRUE(KeyIsFree(VK_F1));
+    EXPECT_EQ(ReadWholeFile(folder + "\\link.EDB"), old != nullptr ? old : "");
+    if (old == nullptr) {
+      EXPECT_FALSE(FileExists(folder + "\\link.EDB"));
+    }
 
-  ASSERT_TRUE(PostMessageW(app.main(), WM_CLOSE, 0, 0));
-  DWORD exitCode = 1;
-  EXPECT_TRUE(app.WaitForExit(10000, &exitCode));
-  for (const char* name : {"zorvane.exe", "alink.ini"}) DeleteFileA((folder + "\\" + name).c_str());
-  RemoveDirectoryA(folder.c_str());
+    ASSERT_TRUE(PostMessageW(app.main(), WM_CLOSE, 0, 0));
+    DWORD exitCode = 1;
+    EXPECT_TRUE(app.WaitForExit(10000, &exitCode));
+    for (const char* name : {"zorvane.exe", "alink.ini", "link.EDB"}) {
+      DeleteFileA((folder + "\\" + name).c_str());
+    }
+    RemoveDirectoryA(folder.c_str());
+  }
 }
 
 }  // namespace

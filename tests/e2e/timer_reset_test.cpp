@@ -13,8 +13,7 @@ namespace {
 
 const char kResetLine[] = "扫雷时间归零.";
 const char kNoGameLine[] = "扫雷时间未归零:还没有分析到扫雷,请先打开扫雷并点击一键扫雷.";
-const char kNotWrittenLine[] =
-    "扫雷时间未归零:无法写入扫雷,请确认扫雷仍在运行后重新分析,或检查配置中的时间基址.";
+const char kGameEndedLine[] = "扫雷时间未归零:所分析的扫雷已经结束,请打开扫雷后重新分析.";
 const char kBadAddressLine[] = "扫雷时间未归零:配置中的时间基址无效,请检查配置.";
 const std::string kAnalysisDone =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
@@ -69,14 +68,14 @@ TEST_F(TimerReset, AfterAnAnalysisZeroesTheGamesTimerUntilTheGameHasGone) {
   EXPECT_LE(Timer(), 1);
 
   game_.Kill();
-  ASSERT_NO_FATAL_FAILURE(ClickReset(kNotWrittenLine));
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kGameEndedLine));
 
   GameDriver again;
   ASSERT_TRUE(again.Started());
   ASSERT_NE(again.ProcessId(), game_.ProcessId());
   ASSERT_NO_FATAL_FAILURE(WaitForTimer(again, 2));
   const int32_t before = again.ReadInt(game_layout::kTimerAddress);
-  ASSERT_NO_FATAL_FAILURE(ClickReset(kNotWrittenLine));
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kGameEndedLine));
   EXPECT_GE(again.ReadInt(game_layout::kTimerAddress), before);
 }
 

@@ -171,6 +171,8 @@ void GameDriver::Kill() {
   if (!process_.valid()) return;
   TerminateProcess(process_.get(), 1);
   WaitForSingleObject(process_.get(), 10000);
+  // Held, the ended process would keep its id from ever going to another.
+  process_.reset();
 }
 
 PinnedPages::PinnedPages(uint32_t address, uint32_t pageCount) : pageCount_(pageCount) {

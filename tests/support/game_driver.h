@@ -100,7 +100,8 @@ class GameDriver {
   // The unopened cells without a mine, row by row with columns ascending.
   std::vector<SafeCell> SafeCells() const;
 
-  // Ends the game at once and waits until it has gone.
+  // Ends the game at once, waits until it has gone and lets go of it: its memory can no longer
+  // be read from here, and its id may be given to another process.
   void Kill();
 
  private:

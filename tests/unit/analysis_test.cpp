@@ -371,7 +371,6 @@ TEST_F(Analysis, ByteRules) {
        "0x10",
        "8f",
        {{1, 1}}},
-      {"no cells: nothing is read", "\x0F", 0, 9, "10", "0F", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -409,6 +408,8 @@ TEST_F(Analysis, StopsAtItsBounds) {
   const Case cases[] = {
       {"one dimension failed: width x height is negative", "10", false, 9, -1},
       {"both dimensions failed: width x height would be one cell", "10", false, -1, -1},
+      {"no columns: an address that reads zeros", "10", false, 0, 9},
+      {"no rows", "10", false, 9, 0},
       {"absurd dimensions from a wrong address", "10", false, 0x1005340, 9},
       {"no further border byte after a border byte", "10", false, 9, 9},
       {"every read fails and the border value is 0", "0", true, 9, 9},
@@ -569,8 +570,8 @@ TEST_F(Analysis, ATableThatCannotBeEmptiedIsNeverActedOn) {
 }
 
 // A walk that stops (here: the game has gone) over a table that another program keeps from
-// being emptied: the table is closed and deleted where the system lets it, so F1 and F2 find
-// no record; the next analysis, once the file is free, starts afresh.
+// being emptied: the table is closed, so F1 and F2 find no record; the next analysis, once the
+// file is free, starts afresh.
 TEST_F(Analysis, AStoppedWalkWhoseTableCannotBeEmptiedLeavesNothingToActOn) {
   const GameAddress base = LayBoard(memory_, 9, 9, [](int, int) { return kSafe; });
   std::unique_ptr<HeldFileView> view;

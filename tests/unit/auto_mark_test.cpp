@@ -12,6 +12,7 @@
 #include "app/draw_text.h"
 #include "app/working_table.h"
 #include "platform/tablestore/table_store.h"
+#include "tests/support/fake_game_hold.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -132,14 +133,13 @@ class AutoMarkTest : public ::testing::Test {
                    NoWindow,         FakeGetWindowThreadProcessId, FakeGetClientRect};
     g_cursor = {150, 160};
     g_underCursor = kGame;
-    g_processId = kGameProcess;
+    gameHold_.Hold(kGameProcess);
     g_cellPitch = 16;
     Fill({});
   }
   void TearDown() override {
     g_drawTextApi = saved_;
     g_cursorApi = savedCursor_;
-    g_processId = 0;
     g_screen = nullptr;
   }
 
@@ -163,6 +163,7 @@ class AutoMarkTest : public ::testing::Test {
   static TempFolder* folder_;
   DrawTextApi saved_{};
   CursorApi savedCursor_{};
+  FakeGameHold gameHold_;
 };
 TempFolder* AutoMarkTest::folder_ = nullptr;
 

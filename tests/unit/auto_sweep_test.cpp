@@ -15,6 +15,7 @@
 #include "app/working_table.h"
 #include "platform/runtime/unique_handle.h"
 #include "platform/tablestore/table_store.h"
+#include "tests/support/fake_game_hold.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -89,7 +90,7 @@ class Sweep : public ::testing::Test {
     savedCursor_ = g_cursorApi;
     g_cursorApi = {FakeGetCursorPos, FakeWindowFromPoint,          FakeClientToScreen, NoWindow,
                    NoWindow,         FakeGetWindowThreadProcessId, FakeGetClientRect};
-    g_processId = kGameProcess;
+    gameHold_.Hold(kGameProcess);
     ProcessTableStore().CloseAll();
     g_cellPitch = 16;
     g_targetWindow = W;
@@ -99,7 +100,6 @@ class Sweep : public ::testing::Test {
   void TearDown() override {
     g_mouseMessageApi = saved_;
     g_cursorApi = savedCursor_;
-    g_processId = 0;
     ProcessTableStore().CloseAll();
   }
 
@@ -144,6 +144,7 @@ class Sweep : public ::testing::Test {
   TempFolder folder_{true};
   MouseMessageApi saved_;
   CursorApi savedCursor_;
+  FakeGameHold gameHold_;
 };
 
 TEST_F(Sweep, ClickOrderDependsOnlyOnTheRecordCount) {

@@ -70,4 +70,37 @@ TEST(ReplaceFileBytes, AFolderThatIsNotThereFailsAndMakesNothing) {
   EXPECT_TRUE(FolderContents(".").empty());
 }
 
+// Only a file still there that no open can have is a pending delete: a plain file, a folder
+// (which refuses an open of a file too) and a name with nothing behind it are not.
+TEST(FileDeletePending, OnlyAFileThatRefusesEveryOpen) {
+  TempFolder folder(true);
+  WriteWholeFile("plain", "x");
+  ASSERT_TRUE(CreateDirectoryA("folder", nullptr));
+  EXPECT_FALSE(FileDeletePending("plain"));
+  EXPECT_FALSE(FileDeletePending("folder"));
+  EXPECT_FALSE(FileDeletePending("missing"));
+}
+
+// Deleted while another program holds it and lets it be deleted: Windows leaves the delete
+// pending and refuses the name as access denied until that program lets go; Windows's newer
+// deletes free the name at once, and Wine keeps it taken as a sharing violation. Whichever it
+// does, the delete is called pending exactly when a create is refused as access denied.
+TEST(FileDeletePending, PendingExactlyWhenACreateIsRefusedAsAccessDenied) {
+  TempFolder folder(true);
+  WriteWholeFile("held", "x");
+  UniqueHandle other(CreateFileA("held", GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(other.valid());
+  ASSERT_TRUE(RemoveFile("held"));
+  const bool pending = FileDeletePending("held");
+  UniqueHandle created(CreateFileA("held", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  const DWORD error = created.valid() ? ERROR_SUCCESS : GetLastError();
+  EXPECT_EQ(pending, error == ERROR_ACCESS_DENIED) << error;
+  created.reset();
+  other.reset();
+  EXPECT_FALSE(FileDeletePending("held"));
+}
+
 }  // namespace
