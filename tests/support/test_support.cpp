@@ -202,6 +202,12 @@ void HeldFileView::Close() {
 // the display has the pointer after that; under load the display can lag behind, and a
 // program that reads the cursor then sees the old place. The cursor is placed once the
 // display's own answer is the point.
+// Wine moves the display's pointer only when the position it was last told changes: telling it
+// the same point again does nothing there. A move that the display did not take (one Wine
+// refuses while another program holds the pointer, or one the display has not yet caught up
+// with), or a window that opened under the pointer's earlier place and set the position Wine
+// was last told to the very point, would then never be repeated, and the display's answer would
+// stay elsewhere for good. So every retry goes by a neighbouring point first.
 bool PlaceCursorAt(POINT point, const std::function<bool(HWND under)>& isTarget) {
   constexpr DWORD kTold = 150;  // past Wine's 100 ms
   DWORD moved = GetTickCount();
@@ -213,10 +219,7 @@ bool PlaceCursorAt(POINT point, const std::function<bool(HWND under)>& isTarget)
         under = nullptr;
         if (now.x != point.x || now.y != point.y) {
           moved = GetTickCount();
-          // Through a point beside it: Wine moves the real pointer only when its own idea of
-          // the position changes, and a window that opened under an earlier position may have
-          // set that idea to the very point while the pointer stayed elsewhere.
-          SetCursorPos(point.x + 1, point.y);
+          SetCursorPos(point.x + (point.x > 0 ? -1 : 1), point.y);
           SetCursorPos(point.x, point.y);
           return false;
         }
