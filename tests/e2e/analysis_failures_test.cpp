@@ -76,6 +76,7 @@ TEST(AnalysisFailures, NextAnalysisStartsFromAnEmptyTable) {
 
   GameOptions later;
   later.mineList = {{1, 1}, {5, 5}};
+  ASSERT_TRUE(EndAnalysedGame(app, *game)) << app.Log();
   game = std::make_unique<GameDriver>(later);
   ASSERT_TRUE(game->Started());
   const std::vector<SafeCell> safe = game->SafeCells();
@@ -163,6 +164,7 @@ TEST(AnalysisFailures, F1DuringAnAnalysisLeavesTheTableAlone) {
   options.height = 24;
   options.mines = 30;
   options.seed = 12;
+  ASSERT_TRUE(EndAnalysedGame(app, *game)) << app.Log();
   game = std::make_unique<GameDriver>(options);
   ASSERT_TRUE(game->Started());
   const std::vector<SafeCell> safe = game->SafeCells();

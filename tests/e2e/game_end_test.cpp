@@ -15,7 +15,6 @@
 
 namespace {
 
-const char kGameEndedLine[] = "所分析的扫雷已经结束,请打开扫雷后重新分析.";
 const char kTimerResetLine[] = "扫雷时间归零.";
 
 bool LogGained(const AppDriver& app, const std::string& before, const std::string& line) {
@@ -137,8 +136,7 @@ void ClickInPlace(HWND button) {
 TEST_F(GameEnd, AProcessGivenTheEndedGamesIdIsNeverWrittenOrClicked) {
   const std::string log = app_.Log();
   const DWORD gameId = game_->ProcessId();
-  game_->Kill();
-  EXPECT_TRUE(LogGained(app_, log, kGameEndedLine)) << app_.Log();
+  EXPECT_TRUE(EndAnalysedGame(app_, *game_)) << app_.Log();
 
   TempFolder folder;
   GameOptions options;

@@ -22,7 +22,6 @@
 namespace {
 
 const char kNoGameText[] = "请打开扫雷软件,并将其进程名填入上方.";
-const char kGameEndedLine[] = "所分析的扫雷已经结束,请打开扫雷后重新分析.";
 
 struct Bar {
   int32_t position, maximum;

@@ -7,14 +7,14 @@
 #include "testgame/game_layout.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/main_road.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 const char kResetLine[] = "扫雷时间归零.";
 const char kNoGameLine[] = "扫雷时间未归零:还没有分析到扫雷,请先打开扫雷并点击一键扫雷.";
-const char kGameEndedLine[] = "扫雷时间未归零:所分析的扫雷已经结束,请打开扫雷后重新分析.";
-const char kGameEndNotice[] = "所分析的扫雷已经结束,请打开扫雷后重新分析.";
+const char kTimerGameEndedLine[] = "扫雷时间未归零:所分析的扫雷已经结束,请打开扫雷后重新分析.";
 const char kBadAddressLine[] = "扫雷时间未归零:配置中的时间基址无效,请检查配置.";
 const std::string kAnalysisDone =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
@@ -68,20 +68,16 @@ TEST_F(TimerReset, AfterAnAnalysisZeroesTheGamesTimerUntilTheGameHasGone) {
   // At most one tick of the game's clock since the write.
   EXPECT_LE(Timer(), 1);
 
-  game_.Kill();
-  // The program tells of the game's end by itself, at a moment of its own: the reset's line is
-  // waited for once that has been told.
-  ASSERT_TRUE(WaitFor([&] { return app_.Log().find("\r\n" + std::string(kGameEndNotice)) !=
-                                   std::string::npos; }))
-      << app_.Log();
-  ASSERT_NO_FATAL_FAILURE(ClickReset(kGameEndedLine));
+  // The reset's line is waited for once the program has told of the game's end.
+  ASSERT_TRUE(EndAnalysedGame(app_, game_)) << app_.Log();
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kTimerGameEndedLine));
 
   GameDriver again;
   ASSERT_TRUE(again.Started());
   ASSERT_NE(again.ProcessId(), game_.ProcessId());
   ASSERT_NO_FATAL_FAILURE(WaitForTimer(again, 2));
   const int32_t before = again.ReadInt(game_layout::kTimerAddress);
-  ASSERT_NO_FATAL_FAILURE(ClickReset(kGameEndedLine));
+  ASSERT_NO_FATAL_FAILURE(ClickReset(kTimerGameEndedLine));
   EXPECT_GE(again.ReadInt(game_layout::kTimerAddress), before);
 }
 

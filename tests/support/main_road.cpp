@@ -60,6 +60,12 @@ bool ButtonEnabled(const AppDriver& app) {
   return IsWindowEnabled(app.MainControl("超级按钮EX1")) != FALSE;
 }
 
+bool EndAnalysedGame(const AppDriver& app, GameDriver& game) {
+  const std::string log = app.Log();
+  game.Kill();
+  return WaitFor([&] { return app.Log() == log + "\r\n" + kGameEndedLine; });
+}
+
 void PressWithCursorOnFirstCell(const GameDriver& game, WORD key) {
   if (game.PlaceCursorOnCell(1, 1)) {
     AppDriver::PressKey(key);

@@ -19,6 +19,7 @@ inline constexpr char kDoneLine[] =
     "数据分析已经完成,请将鼠标放在雷区第一格中间后按F1模拟扫雷,或者按F2标记无雷区域.";
 inline constexpr char kSweepDoneLine[] = "自动扫雷完毕.";
 inline constexpr char kMarkDoneLine[] = "自动标记完毕.";
+inline constexpr char kGameEndedLine[] = "所分析的扫雷已经结束,请打开扫雷后重新分析.";
 
 // The records of the program's "link.EDB" (or of the table at file), read from a copy: the
 // program keeps the file open, for itself alone.
@@ -38,6 +39,10 @@ bool AnalyseExpecting(const AppDriver& app, const std::vector<std::string>& line
 void AnalyseAndClick(const AppDriver& app, const char* button);
 
 bool ButtonEnabled(const AppDriver& app);
+
+// Ends the game the program analysed and waits until the program has told of its end, which it
+// does at a moment of its own: a test that goes on at once could find that line among its own.
+bool EndAnalysedGame(const AppDriver& app, GameDriver& game);
 
 void PressWithCursorOnFirstCell(const GameDriver& game, WORD key);
 
