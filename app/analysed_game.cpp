@@ -55,9 +55,9 @@ void HoldAnalysedGame(ProcessId process, void (*onEnded)()) {
   // its end, and granted even where reading its memory is not.
   g_process = g_analysedGameApi.OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
   if (g_process == nullptr) return;
-  if (!g_analysedGameApi.RegisterWaitForSingleObject(
-          &g_wait, g_process, OnProcessEnded, reinterpret_cast<PVOID>(g_holdNumber), INFINITE,
-          WT_EXECUTEONLYONCE)) {
+  if (!g_analysedGameApi.RegisterWaitForSingleObject(&g_wait, g_process, OnProcessEnded,
+                                                     reinterpret_cast<PVOID>(g_holdNumber),
+                                                     INFINITE, WT_EXECUTEONLYONCE)) {
     g_wait = nullptr;  // its end is then noticed at the next use only
   }
 }

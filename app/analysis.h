@@ -41,6 +41,6 @@ void StartAnalysis();
 void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int32_t width);
 
 // The analysed game has ended: F1 and F2 and its records are let go, "一键扫雷" takes the next
-// click and the log says to analyse again. The line is told once per game, unless a press asks (a press is
-// always answered). On the UI thread.
+// click and the log says to analyse again. The line is told once per game, unless a press asks (a
+// press is always answered). On the UI thread.
 void TellGameEnded(bool toPress);

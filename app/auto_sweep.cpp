@@ -26,9 +26,9 @@ std::string ClickRefusedLine(DWORD error) {
   switch (error) {
     case ERROR_INVALID_WINDOW_HANDLE: return kSweepWindowGoneLine;
     case ERROR_ACCESS_DENIED:
-      return "自动扫雷已中止:扫雷拒绝了模拟的点击(它以更高的权限运行),请以同样的权限运行本程序后重新分析.";
-    case ERROR_NOT_ENOUGH_QUOTA:
-      return "自动扫雷已中止:扫雷的消息队列已满,请稍候重新分析.";
+      return "自动扫雷已中止:扫雷拒绝了模拟的点击(它以更高的权限运行),"
+             "请以同样的权限运行本程序后重新分析.";
+    case ERROR_NOT_ENOUGH_QUOTA: return "自动扫雷已中止:扫雷的消息队列已满,请稍候重新分析.";
     default:
       return "自动扫雷已中止:无法向扫雷发送点击(系统错误码" + std::to_string(error) +
              "),请重新分析.";

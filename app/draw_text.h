@@ -35,6 +35,5 @@ LOGFONTA MakeTextFont(const std::string& faceName, int32_t height);
 // screen. Omitted face, height and colour are the defaults above. Every step runs whatever the
 // results before it; true when the text was drawn (false, e.g., for a window that has gone).
 bool DrawTextOnWindow(std::optional<HWND> window, const std::string& text,
-                      std::optional<std::string> faceName = {},
-                      std::optional<int32_t> height = {}, std::optional<COLORREF> colour = {},
-                      int32_t x = 0, int32_t y = 0);
+                      std::optional<std::string> faceName = {}, std::optional<int32_t> height = {},
+                      std::optional<COLORREF> colour = {}, int32_t x = 0, int32_t y = 0);

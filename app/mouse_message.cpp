@@ -55,10 +55,10 @@ bool PostMouseMessage(HWND window, std::optional<int32_t> x, std::optional<int32
   const uint32_t screenLParam = lParam + SCREEN_LPARAM_OFFSET;
 
   if (button == BUTTON_WHEEL_FORWARD || button == BUTTON_WHEEL_BACKWARD) {
-    return Posted(Post(window, WM_MOUSEWHEEL,
-                       button == BUTTON_WHEEL_FORWARD ? WHEEL_FORWARD_WPARAM
-                                                      : WHEEL_BACKWARD_WPARAM,
-                       screenLParam));
+    return Posted(
+        Post(window, WM_MOUSEWHEEL,
+             button == BUTTON_WHEEL_FORWARD ? WHEEL_FORWARD_WPARAM : WHEEL_BACKWARD_WPARAM,
+             screenLParam));
   }
 
   bool posted = Post(window, WM_MOUSEMOVE, MK_RBUTTON, lParam);

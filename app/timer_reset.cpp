@@ -10,8 +10,7 @@ namespace {
 const char kTimerResetLine[] = "扫雷时间归零.";
 const char kTimerNoGameLine[] = "扫雷时间未归零:还没有分析到扫雷,请先打开扫雷并点击一键扫雷.";
 const char kTimerBadAddressLine[] = "扫雷时间未归零:配置中的时间基址无效,请检查配置.";
-const char kTimerGameEndedLine[] =
-    "扫雷时间未归零:所分析的扫雷已经结束,请打开扫雷后重新分析.";
+const char kTimerGameEndedLine[] = "扫雷时间未归零:所分析的扫雷已经结束,请打开扫雷后重新分析.";
 const char kTimerNotWrittenLine[] =
     "扫雷时间未归零:无法写入扫雷,请确认扫雷仍在运行后重新分析,或检查配置中的时间基址.";
 

@@ -221,7 +221,8 @@ TEST_F(AutoSweepOnGame, ASweepThatStopsSaysWhy) {
   } cases[] = {
       {ERROR_INVALID_WINDOW_HANDLE, "自动扫雷已中止:扫雷窗口已经关闭,请打开扫雷后重新分析."},
       {ERROR_ACCESS_DENIED,
-       "自动扫雷已中止:扫雷拒绝了模拟的点击(它以更高的权限运行),请以同样的权限运行本程序后重新分析."},
+       "自动扫雷已中止:扫雷拒绝了模拟的点击(它以更高的权限运行),"
+       "请以同样的权限运行本程序后重新分析."},
       {ERROR_NOT_ENOUGH_QUOTA, "自动扫雷已中止:扫雷的消息队列已满,请稍候重新分析."},
       {ERROR_INVALID_PARAMETER, "自动扫雷已中止:无法向扫雷发送点击(系统错误码87),请重新分析."},
   };

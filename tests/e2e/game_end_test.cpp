@@ -57,8 +57,7 @@ TEST_F(GameEnd, IsToldAndTheNextGameIsAnalysedAndSwept) {
     void (*end)(GameDriver& game);
   } ends[] = {
       {"killed", [](GameDriver& game) { game.Kill(); }},
-      {"closed after F2",
-       [](GameDriver& game) { PostMessageW(game.Window(), WM_CLOSE, 0, 0); }},
+      {"closed after F2", [](GameDriver& game) { PostMessageW(game.Window(), WM_CLOSE, 0, 0); }},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.how);
@@ -141,8 +140,8 @@ TEST_F(GameEnd, AProcessGivenTheEndedGamesIdIsNeverWrittenOrClicked) {
   TempFolder folder;
   GameOptions options;
   options.executable = folder.File("other.exe");
-  ASSERT_TRUE(CopyFileA((ExecutableFolder() + "\\winmine.exe").c_str(),
-                        options.executable.c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA((ExecutableFolder() + "\\winmine.exe").c_str(), options.executable.c_str(), FALSE));
   // While anyone holds the ended process, its id stays its own; once none does, it is free.
   const bool idFree = WaitFor(
       [&] {
@@ -166,8 +165,7 @@ TEST_F(GameEnd, AProcessGivenTheEndedGamesIdIsNeverWrittenOrClicked) {
 
   // F1 over it as over the analysed game, then "时间归零", whose line shows the press was taken
   // in before.
-  ASSERT_TRUE(WaitFor(
-      [&] { return other->ReadInt(game_layout::kTimerAddress) >= 2; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return other->ReadInt(game_layout::kTimerAddress) >= 2; }, 10000));
   const int32_t timer = other->ReadInt(game_layout::kTimerAddress);
   PressWithCursorOnFirstCell(*other, VK_F1);
   const std::string beforeReset = app_.Log();

@@ -41,9 +41,7 @@ class FakeGameHold {
   static HANDLE Handle() { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x5A50)); }
 
   static HANDLE WINAPI Open(DWORD, BOOL, DWORD) { return Handle(); }
-  static DWORD WINAPI Wait(HANDLE, DWORD) {
-    return State().running ? WAIT_TIMEOUT : WAIT_OBJECT_0;
-  }
+  static DWORD WINAPI Wait(HANDLE, DWORD) { return State().running ? WAIT_TIMEOUT : WAIT_OBJECT_0; }
   static BOOL WINAPI Register(PHANDLE wait, HANDLE, WAITORTIMERCALLBACK callback, PVOID context,
                               ULONG, ULONG) {
     *wait = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x5A54));

@@ -236,12 +236,12 @@ bool PlaceCursorAt(POINT point, const std::function<bool(HWND under)>& isTarget)
   thread.cbSize = sizeof thread;
   GetGUIThreadInfo(GetWindowThreadProcessId(under, &owner), &thread);
   const RECT rect = WindowRect(under);
-  fprintf(stderr,
-          "PlaceCursorAt: the cursor would not stay at (%ld, %ld): last at (%ld, %ld), over window "
-          "%p (class \"%s\", process %lu, at %ld,%ld-%ld,%ld; its thread's capture %p, flags %lx)\n",
-          point.x, point.y, now.x, now.y, static_cast<void*>(under), className, owner, rect.left,
-          rect.top, rect.right, rect.bottom, static_cast<void*>(thread.hwndCapture),
-          thread.flags);
+  fprintf(
+      stderr,
+      "PlaceCursorAt: the cursor would not stay at (%ld, %ld): last at (%ld, %ld), over window "
+      "%p (class \"%s\", process %lu, at %ld,%ld-%ld,%ld; its thread's capture %p, flags %lx)\n",
+      point.x, point.y, now.x, now.y, static_cast<void*>(under), className, owner, rect.left,
+      rect.top, rect.right, rect.bottom, static_cast<void*>(thread.hwndCapture), thread.flags);
   return false;
 }
 

@@ -31,8 +31,7 @@ DWORD WINAPI FakeWait(HANDLE h, DWORD) {
 }
 BOOL WINAPI FakeRegister(PHANDLE wait, HANDLE h, WAITORTIMERCALLBACK callback, PVOID context,
                          ULONG ms, ULONG flags) {
-  g_calls.push_back("register " + Name(h) + " " + std::to_string(ms) + " " +
-                    std::to_string(flags));
+  g_calls.push_back("register " + Name(h) + " " + std::to_string(ms) + " " + std::to_string(flags));
   *wait = Numbered(500 + g_contexts.size());
   g_callback = callback;
   g_contexts.push_back(context);
@@ -67,7 +66,6 @@ class AnalysedGame : public ::testing::Test {
     ReleaseAnalysedGame();
     g_analysedGameApi = saved_;
   }
-
 
   AnalysedGameApi saved_{};
 };
