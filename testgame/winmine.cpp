@@ -13,7 +13,8 @@
 // safe cell wins it. The timer counts seconds from the start until the game ends; like the
 // real game's, its tick repaints the counter alone.
 //
-// Exit codes: 0 closed, 1 bad command line, 2 the state section is not at its address.
+// Exit codes: 0 closed, 1 bad command line, 2 the state section is not at its address, 3 its
+// window could not be made.
 
 #include <windows.h>
 #include <windowsx.h>
@@ -420,7 +421,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   HWND hwnd = CreateWindowExW(0, kWindowClass, L"扫雷", style, kWindowX, kWindowY,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr,
                               nullptr, instance, nullptr);
-  if (!hwnd) return 1;
+  // Told apart from a refused command line: Wine fails it when the desktop did not come up.
+  if (!hwnd) return 3;
   SetTimer(hwnd, kSecondTimer, 1000, nullptr);
   ShowWindow(hwnd, SW_SHOWNORMAL);
   UpdateWindow(hwnd);
