@@ -232,6 +232,12 @@ void TellGameEnded(bool toPress) {
   WriteProperty(MainWindow, kAnalyseButton, Property::Disabled, 0);
 }
 
+bool TellIfGameEnded(bool toPress) {
+  if (!AnalysedGameEnded()) return false;
+  RunOnUiThread([toPress] { TellGameEnded(toPress); });
+  return true;
+}
+
 void OnAnalyseClick() { StartAnalysis(); }
 
 void StartAnalysis() {

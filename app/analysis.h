@@ -44,3 +44,6 @@ void AnalyseBoard(ProcessId process, GameAddress boardBase, int32_t height, int3
 // click and the log says to analyse again. The line is told once per game, unless a press asks (a
 // press is always answered). On the UI thread.
 void TellGameEnded(bool toPress);
+// For a press, from its own thread: when the analysed game has ended, tells it through the UI
+// thread and is true.
+bool TellIfGameEnded(bool toPress);

@@ -2,12 +2,10 @@
 
 #include <optional>
 
-#include "app/analysed_game.h"
 #include "app/analysis.h"
 #include "app/draw_text.h"
 #include "app/log.h"
 #include "app/working_table.h"
-#include "platform/runtime/program.h"
 #include "platform/tablestore/table_store.h"
 
 const char MARK_TEXT[] = "■";
@@ -28,7 +26,7 @@ DWORD WINAPI AutoMarkThreadProc(LPVOID) {
 }
 
 void AutoMark() {
-  if (AnalysedGameEnded()) return RunOnUiThread([] { TellGameEnded(true); });
+  if (TellIfGameEnded(true)) return;
   // Elsewhere the marks would land on another program.
   if (!PlaceAtCursorOnTheGame()) {
     AppendLogLine(kMarkNotOnGameLine);
@@ -59,6 +57,6 @@ void AutoMark() {
     }
   }
   // The game's end stops the marks too: its window goes, or its records are let go.
-  if (AnalysedGameEnded()) return RunOnUiThread([] { TellGameEnded(false); });
+  if (TellIfGameEnded(false)) return;
   AppendLogLine(windowGone ? kMarkWindowGoneLine : "自动标记完毕.");
 }

@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "app/analysed_game.h"
 #include "app/analysis.h"
 #include "app/log.h"
 #include "app/main_window.h"
 #include "app/mouse_message.h"
 #include "app/working_table.h"
-#include "platform/runtime/program.h"
 #include "platform/runtime/random.h"
 #include "platform/tablestore/table_store.h"
 
@@ -69,7 +67,7 @@ DWORD WINAPI AutoSweepThreadProc(LPVOID) {
 }
 
 void AutoSweep() {
-  if (AnalysedGameEnded()) return RunOnUiThread([] { TellGameEnded(true); });
+  if (TellIfGameEnded(true)) return;
   // Elsewhere the clicks would land on another program and use the table up.
   if (!PlaceAtCursorOnTheGame()) {
     AppendLogLine(kSweepNotOnGameLine);
@@ -97,6 +95,6 @@ void ClickSafeCells() {
   }
   WriteProperty(MainWindow, "超级按钮EX1", Property::Disabled, 0);
   // The game's end stops a sweep too: its window goes, or its records are let go.
-  if (AnalysedGameEnded()) return RunOnUiThread([] { TellGameEnded(false); });
+  if (TellIfGameEnded(false)) return;
   AppendLogLine(endLine);
 }

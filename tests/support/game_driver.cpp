@@ -76,13 +76,14 @@ GameDriver::GameDriver(const GameOptions& options) : logPath_(folder_.File("mess
   if (window_ == nullptr) {
     DWORD exitCode = 0;
     GetExitCodeProcess(process_.get(), &exitCode);
+    // The fixture's exit statuses (testgame/winmine.cpp).
     const char* const meanings[] = {"", " (a command line it refuses)",
                                     " (its memory not at the real game's addresses)",
                                     " (its window could not be made)"};
+    const char* meaning = exitCode < 4 ? meanings[exitCode] : "";
+    if (exitCode == STILL_ACTIVE) meaning = " (still running)";
     fprintf(stderr, "GameDriver: no window of the game after %lu ms; its exit code %lu%s\n",
-            GetTickCount() - began, exitCode,
-            exitCode == STILL_ACTIVE ? " (still running)"
-                                     : exitCode < 4 ? meanings[exitCode] : "");
+            GetTickCount() - began, exitCode, meaning);
   }
 }
 
