@@ -58,8 +58,14 @@ GameDriver::GameDriver(const GameOptions& options) : logPath_(folder_.File("mess
   PROCESS_INFORMATION info = {};
   if (!CreateProcessW(GbkToWide(executable).c_str(), &wideCommandLine[0], nullptr, nullptr,
                       FALSE, 0, nullptr, GbkToWide(folder_.path()).c_str(), &startup, &info)) {
-    fprintf(stderr, "GameDriver: %s did not start, error %lu\n", executable.c_str(),
-            GetLastError());
+    const DWORD error = GetLastError();
+    // Wine's answer when the new process ended inside Wine's own start-up, before it told
+    // Wine's server it had started: none of the game's code ran.
+    const char* meaning = error == ERROR_INTERNAL_ERROR
+                              ? " (the process ended while Wine was still starting it)"
+                              : "";
+    fprintf(stderr, "GameDriver: %s did not start, error %lu%s\n", executable.c_str(), error,
+            meaning);
     return;
   }
   CloseHandle(info.hThread);
