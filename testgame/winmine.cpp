@@ -421,7 +421,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   HWND hwnd = CreateWindowExW(0, kWindowClass, L"扫雷", style, kWindowX, kWindowY,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr,
                               nullptr, instance, nullptr);
-  // Told apart from a refused command line: Wine fails it when the desktop did not come up.
+  // Told apart from a refused command line, so that whoever started the game can say which.
   if (!hwnd) return 3;
   SetTimer(hwnd, kSecondTimer, 1000, nullptr);
   ShowWindow(hwnd, SW_SHOWNORMAL);
